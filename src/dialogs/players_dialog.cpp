@@ -1,0 +1,125 @@
+#include "players_dialog.h"
+
+#include "game/twips.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kestro {
+
+PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(parent), form_(form)
+{
+    setObjectName("frmPlayers");
+    setWindowTitle("Players");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(Px(5835), Px(4395));
+    if (parent) setWindowIcon(parent->windowIcon());
+
+    auto* numberLabel = new QLabel("&Number of Players:", this);
+    numberLabel->setGeometry(TwipsRect(1590, 225, 2160, 255));
+    numberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    cboNumOfPlayers_ = new QComboBox(this);
+    cboNumOfPlayers_->setObjectName("cboNumOfPlayers");
+    cboNumOfPlayers_->setGeometry(TwipsRect(3840, 180, 780, 315));
+    for (int n = 1; n <= kMaxPlayers; ++n) cboNumOfPlayers_->addItem(QString::number(n));
+    numberLabel->setBuddy(cboNumOfPlayers_);
+    connect(cboNumOfPlayers_, &QComboBox::activated, this, [this](int index) {
+        form_.SelectNumberOfPlayers(index);
+        Show();
+    });
+
+    for (int r = 0; r < kMaxPlayers; ++r) {
+        const int top = 690 + 330 * r;
+        auto* caption = new QLabel(kPlayerRowCaptions[r], this);
+        caption->setObjectName(QString("lblPlayer%1").arg(r));
+        caption->setGeometry(TwipsRect(330, top, 1230, 300));
+        auto* name = new QLineEdit(this);
+        name->setObjectName(QString("txtPlayer%1").arg(r));
+        name->setGeometry(TwipsRect(1590, top, 1995, 300));
+        caption->setBuddy(name);
+        connect(name, &QLineEdit::textEdited, this, [this, r](const QString& text) {
+            form_.ChangeName(r, text.toStdString());
+            Show();
+        });
+        auto* kind = new QComboBox(this);
+        kind->setObjectName(QString("cboPlayerType%1").arg(r));
+        kind->setGeometry(TwipsRect(3840, top, 1605, 300));
+        kind->addItems({"Human", "Computer"});
+        kind->setAccessibleName(QString("Player %1 type").arg(r + 1));
+        connect(kind, &QComboBox::activated, this, [this, r](int index) {
+            form_.SelectKind(r, index);
+            Show();
+        });
+        lblPlayer_[r] = caption;
+        txtPlayer_[r] = name;
+        cboPlayerType_[r] = kind;
+    }
+
+    chkPlayingOrder_ = new QCheckBox("&Playing Order is Random", this);
+    chkPlayingOrder_->setObjectName("chkPlayingOrder");
+    chkPlayingOrder_->setLayoutDirection(Qt::RightToLeft);  // the text left of the box
+    chkPlayingOrder_->setGeometry(TwipsRect(330, 3375, 2700, 285));
+    connect(chkPlayingOrder_, &QCheckBox::clicked, this, [this](bool checked) {
+        form_.ClickPlayingOrder(checked);
+        Show();
+    });
+
+    auto makeButton = [this](const char* name, const char* text, int left) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setGeometry(TwipsRect(left, 3825, 1215, 375));
+        return button;
+    };
+    cmdOK_ = makeButton("cmdOK", "OK", 330);
+    cmdModem_ = makeButton("cmdModem", "&Modem...", 1665);
+    cmdHelp_ = makeButton("cmdHelp", "&Help", 3000);
+    cmdExit_ = makeButton("cmdExit", "E&xit", 4335);
+    cmdOK_->setDefault(true);
+    cmdOK_->setAutoDefault(true);
+    connect(cmdOK_, &QPushButton::clicked, this, [this] { form_.ClickOk(); CloseIfDone(); });
+    connect(cmdModem_, &QPushButton::clicked, this, [this] { form_.ClickModem(); CloseIfDone(); });
+    connect(cmdHelp_, &QPushButton::clicked, this, [this] { form_.ClickHelp(); });
+    connect(cmdExit_, &QPushButton::clicked, this, [this] { form_.ClickExit(); CloseIfDone(); });
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    Show();
+    txtPlayer_[0]->setFocus();
+}
+
+void PlayersDialog::Show()
+{
+    if (showing_) return;
+    showing_ = true;
+    cboNumOfPlayers_->setCurrentIndex(form_.numberIndex());
+    for (int r = 0; r < kMaxPlayers; ++r) {
+        const PlayersRow& row = form_.rows()[r];
+        const QString name = QString::fromStdString(row.name);
+        if (txtPlayer_[r]->text() != name) {
+            txtPlayer_[r]->setText(name);
+            txtPlayer_[r]->end(false);
+        }
+        cboPlayerType_[r]->setCurrentIndex(row.kind);
+        for (QWidget* widget : {static_cast<QWidget*>(lblPlayer_[r]),
+                                static_cast<QWidget*>(txtPlayer_[r]),
+                                static_cast<QWidget*>(cboPlayerType_[r])})
+            widget->setEnabled(row.enabled);
+    }
+    chkPlayingOrder_->setChecked(form_.playingOrderChecked());
+    showing_ = false;
+}
+
+void PlayersDialog::CloseIfDone()
+{
+    if (form_.closed()) accept();
+}
+
+} // namespace kestro

@@ -1,0 +1,49 @@
+#pragma once
+// frmPlayers: the modal dialog that seats the players of a new game. It shows a
+// PlayersForm and forwards every change and button to it.
+#include "players_form.h"
+
+#include <QDialog>
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace kestro {
+
+class PlayersDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit PlayersDialog(PlayersForm& form, QWidget* parent = nullptr);
+
+    QComboBox* numberList() const { return cboNumOfPlayers_; }
+    QLineEdit* nameBox(int row) const { return txtPlayer_[row]; }
+    QComboBox* kindList(int row) const { return cboPlayerType_[row]; }
+    QCheckBox* playingOrderBox() const { return chkPlayingOrder_; }
+    QPushButton* okButton() const { return cmdOK_; }
+    QPushButton* exitButton() const { return cmdExit_; }
+
+public slots:
+    void reject() override {}  // only OK and Exit close the dialog
+
+private:
+    void Show();
+    void CloseIfDone();
+
+    PlayersForm& form_;
+    bool showing_ = false;
+    QComboBox* cboNumOfPlayers_ = nullptr;
+    std::array<QLabel*, kMaxPlayers> lblPlayer_{};
+    std::array<QLineEdit*, kMaxPlayers> txtPlayer_{};
+    std::array<QComboBox*, kMaxPlayers> cboPlayerType_{};
+    QCheckBox* chkPlayingOrder_ = nullptr;
+    QPushButton* cmdOK_ = nullptr;
+    QPushButton* cmdModem_ = nullptr;
+    QPushButton* cmdHelp_ = nullptr;
+    QPushButton* cmdExit_ = nullptr;
+};
+
+} // namespace kestro

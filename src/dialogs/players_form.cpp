@@ -1,0 +1,160 @@
+#include "players_form.h"
+
+#include "game/kestro_game.h"
+#include "game/text.h"
+
+namespace kestro {
+
+const std::array<const char*, kMaxPlayers> kPlayerRowCaptions = {
+    "Player &One:",  "Player &Two:", "Player Th&ree:", "Player &Four:",
+    "Player F&ive:", "Player &Six:", "Player S&even:", "Player Ei&ght:"};
+
+namespace {
+const std::array<const char*, kMaxPlayers> kDefaultNames = {
+    "Player One", "Computer", "(Blank3)", "(Blank4)", "(Blank5)", "(Blank6)", "(Blank7)", "(Blank8)"};
+} // namespace
+
+PlayersForm::PlayersForm(KestroGame& game) : game_(game)
+{
+    // Until the store is read, the form holds the defaults.
+    for (int r = 0; r < kMaxPlayers; ++r) {
+        rows_[r].name = kDefaultNames[r];
+        rows_[r].kind = r == 0 ? kHuman : kComputer;
+    }
+}
+
+void PlayersForm::Load()
+{
+    game_.host().SetBusyPointer(true);
+    loading_ = true;
+    SettingsStore& settings = game_.settings();
+
+    SelectNumberOfPlayers(numberIndex_);  // a stored number that does not convert leaves this
+    game_.ReportingErrors([&] {
+        const int number = TextToInteger(settings.ReadSetting("Players", "NumOfPlayers", "2"));
+        if (number < 1 || number > kMaxPlayers) throw KestroError::SubscriptOutOfRange();
+        SelectNumberOfPlayers(number - 1);
+    });
+    for (int r = 0; r < kMaxPlayers; ++r) {
+        game_.ReportingErrors([&] {
+            ChangeName(r, settings.ReadSetting("Players", PlayerNameKey(r + 1), kDefaultNames[r]));
+        });
+        game_.ReportingErrors([&] {
+            const int kind = TextToInteger(
+                settings.ReadSetting("Players", PlayerKindKey(r + 1), r == 0 ? "0" : "1"));
+            if (kind != kHuman && kind != kComputer) throw KestroError::SubscriptOutOfRange();
+            rows_[r].kind = int16_t(kind);
+        });
+    }
+    playingOrderChecked_ = game_.state().menus.playingOrderChecked;
+    loading_ = false;
+    game_.host().SetBusyPointer(false);
+}
+
+void PlayersForm::SelectNumberOfPlayers(int listIndex)
+{
+    if (listIndex < 0 || listIndex >= kMaxPlayers) return;
+    numberIndex_ = listIndex;
+    game_.state().PlayerCount = int16_t(listIndex + 1);
+    for (int r = 0; r < kMaxPlayers; ++r) rows_[r].enabled = r <= listIndex;
+}
+
+void PlayersForm::ChangeName(int row, const std::string& text)
+{
+    rows_.at(row).name = LeftChars(text, kNameLength);
+}
+
+void PlayersForm::SelectKind(int row, int kind)
+{
+    if (kind == kHuman || kind == kComputer) rows_.at(row).kind = int16_t(kind);
+}
+
+void PlayersForm::ClickPlayingOrder(bool checked)
+{
+    playingOrderChecked_ = checked;
+    if (loading_) return;
+    game_.ReportingErrors(
+        [&] { game_.ApplyPlayingOrder(game_.state().menus.playingOrderChecked ? 0 : 1); });
+}
+
+void PlayersForm::ClickOk()
+{
+    for (int r = 0; r < kMaxPlayers; ++r) {
+        if (rows_[r].name.empty()) {
+            game_.host().ShowMessage("Player #" + std::to_string(r + 1) + " cannot be blank.",
+                                     "All players must have a name", MessageButtons::Ok,
+                                     MessageIcon::Information);
+            return;
+        }
+    }
+    game_.host().SetBusyPointer(true);
+    GameState& state = game_.state();
+    state.buttons.cmdRollEnabled = true;
+
+    SettingsStore& settings = game_.settings();
+    settings.WriteSetting("Players", "NumOfPlayers", std::to_string(numberIndex_ + 1));
+    for (int r = 0; r < kMaxPlayers; ++r) {
+        settings.WriteSetting("Players", PlayerNameKey(r + 1), rows_[r].name);
+        settings.WriteSetting("Players", PlayerKindKey(r + 1), std::to_string(rows_[r].kind));
+    }
+
+    SeatPlayers();
+    game_.host().SetBusyPointer(false);
+    closed_ = true;
+}
+
+void PlayersForm::SeatPlayers()
+{
+    GameState& state = game_.state();
+    const int count = state.PlayerCount;
+    if (count == 1) {
+        state.SeatOrder.assign(1, 1);
+    } else if (playingOrderChecked_) {
+        game_.ShuffleSeatOrder();
+    } else {
+        state.SeatOrder.resize(count);
+        for (int j = 0; j < count; ++j) state.SeatOrder[j] = int16_t(j + 1);
+    }
+
+    state.Players.assign(count, PlayerRecord{});
+    for (int j = 0; j < count; ++j) {
+        const PlayersRow& row = rows_[state.SeatOrder[j] - 1];
+        state.Players[j] = PlayerRecord{row.name, 0, row.kind};
+    }
+
+    ScoreBox& box = state.scoreBox;
+    box.rowVisible.fill(false);
+    for (int j = 0; j < count; ++j) {
+        box.rowVisible[j] = true;
+        box.lblScore[j] = std::to_string(state.Players[j].Score);
+    }
+    box.visible = true;
+
+    state.CurrentPlayer = 0;
+    box.lblCurrentPlayer = state.Players[0].Name;
+    game_.ReportingErrors([&] {
+        game_.SetTotalScore2(std::to_string(CheckedSum(state.TurnScore, state.Players[0].Score)));
+    });
+    if (state.Players[0].Kind == kComputer) {
+        state.buttons.cmdRollEnabled = false;
+        state.timer(TimerId::Computer).SetEnabled(true);
+    }
+    for (int j = 0; j < count; ++j) box.lblPlayer[j] = state.Players[j].Name;
+    box.lblTotalScore1 =
+        "( " + state.Players[state.CurrentPlayer].Name + "'s total score if current score is taken:";
+}
+
+void PlayersForm::ClickModem()
+{
+    // The connection dialog arrives with modem play.
+}
+
+void PlayersForm::ClickHelp() {}
+
+void PlayersForm::ClickExit()
+{
+    closed_ = true;
+    game_.EndProgram();
+}
+
+} // namespace kestro

@@ -1,0 +1,68 @@
+#pragma once
+// The small widgets of the board: a raised 3-D panel, a die panel with round pips,
+// and a label that reports double clicks.
+#include "colors.h"
+#include "dice.h"
+
+#include <QColor>
+#include <QLabel>
+#include <QWidget>
+
+namespace kestro {
+
+inline QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
+
+// A flat panel with a raised bevel, filled with its background color.
+class ThreeDPanel : public QWidget {
+    Q_OBJECT
+public:
+    explicit ThreeDPanel(QWidget* parent = nullptr);
+    void setBackColor(const QColor& color);
+    QColor backColor() const { return back_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QColor back_ = Qt::lightGray;
+};
+
+// One die: a 3-D panel in its state's color showing the pips of its face.
+class DiePanel : public ThreeDPanel {
+    Q_OBJECT
+public:
+    DiePanel(int index, QWidget* parent = nullptr);
+    int index() const { return index_; }
+    void showFace(int face, const QColor& pipColor);
+    int face() const { return face_; }
+
+signals:
+    void clicked(int index);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int index_;
+    int face_ = 0;
+    QColor pips_ = Qt::black;
+};
+
+// A label of the score box; a double click asks to rename its row's player.
+class RowLabel : public QLabel {
+    Q_OBJECT
+public:
+    RowLabel(int row, QWidget* parent = nullptr) : QLabel(parent), row_(row) {}
+
+signals:
+    void doubleClicked(int row);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { emit doubleClicked(row_); }
+
+private:
+    int row_;
+};
+
+} // namespace kestro

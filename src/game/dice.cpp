@@ -1,0 +1,46 @@
+#include "dice.h"
+
+namespace kestro {
+
+namespace {
+constexpr std::array<Point, kDiceCount> kHomePlaces = {{
+    {2175, 540}, {3180, 540}, {4170, 540}, {2175, 1530}, {3180, 1530}, {4170, 1530},
+}};
+
+constexpr std::array<std::array<Point, 6>, 6> kPipPlaces = {{
+    {{{280, 340}}},
+    {{{120, 180}, {480, 510}}},
+    {{{110, 180}, {300, 350}, {495, 530}}},
+    {{{120, 180}, {450, 180}, {120, 510}, {450, 510}}},
+    {{{120, 150}, {480, 150}, {300, 350}, {120, 540}, {480, 540}}},
+    {{{120, 150}, {480, 150}, {120, 350}, {480, 350}, {120, 540}, {480, 540}}},
+}};
+} // namespace
+
+Point HomePlace(int die) { return kHomePlaces.at(die); }
+
+Point PipPlace(int face, int pip) { return kPipPlaces.at(face - 1).at(pip); }
+
+void InitializeDice(DiceBoard& board)
+{
+    board.keepCaptionVisible = false;
+    board.rollAgainCaptionVisible = false;
+    for (int i = 0; i < kDiceCount; ++i) {
+        board.KeepSlots[i] = -1;
+        board.RollAgainSlots[i] = -1;
+        Die& die = board.dice[i];
+        die.state = DieState::RollAgain;
+        die.slotCode = kHomeSlotCode;
+        die.kept = false;
+        die.place = kHomePlaces[i];
+        die.face = 6;
+    }
+}
+
+void DrawDieFace(DiceBoard& board, int die, int face)
+{
+    if (die < 0 || die >= kDiceCount) return;
+    board.dice[die].face = (face >= 1 && face <= 6) ? face : 0;
+}
+
+} // namespace kestro

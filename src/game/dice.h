@@ -1,0 +1,48 @@
+#pragma once
+// The six dice: their state, kept mark, place and face, the home block and the pip layout.
+#include <array>
+#include <string>
+
+namespace kestro {
+
+inline constexpr int kDiceCount = 6;
+inline constexpr int kHomeSlotCode = 10;
+inline constexpr int kDieSizeTwips = 795;
+
+enum class DieState { RollAgain, AlmostDead, Dead };
+
+struct Point { int left = 0; int top = 0; };
+
+struct Die {
+    DieState state = DieState::RollAgain;
+    bool kept = false;      // the kept mark: set aside in the KEEP column
+    Point place;            // window position, twips
+    int slotCode = kHomeSlotCode;
+    int face = 0;           // the face the pips show; 0 = no pip visible
+};
+
+struct DiceBoard {
+    std::array<Die, kDiceCount> dice;
+    std::array<int, kDiceCount> KeepSlots{-1, -1, -1, -1, -1, -1};
+    std::array<int, kDiceCount> RollAgainSlots{-1, -1, -1, -1, -1, -1};
+    bool keepCaptionVisible = false;       // lblKeep
+    bool rollAgainCaptionVisible = false;  // lblRollAgain
+};
+
+// Home place of die i in the 2 x 3 block.
+Point HomePlace(int die);
+
+// Pip boxes are 225 x 120 twips, the circle centred with the smaller side as diameter.
+inline constexpr int kPipWidthTwips = 225;
+inline constexpr int kPipHeightTwips = 120;
+// Top-left of pip `pip` (0 .. face-1) within the panel for a face 1 .. 6.
+Point PipPlace(int face, int pip);
+
+// Every die home, free, not kept, showing six pips; both columns empty, captions hidden.
+void InitializeDice(DiceBoard& board);
+
+// Shows `face` (1 .. 6) on the die; any other face leaves it blank. A die outside
+// 0..5 changes nothing.
+void DrawDieFace(DiceBoard& board, int die, int face);
+
+} // namespace kestro

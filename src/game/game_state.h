@@ -1,0 +1,133 @@
+#pragma once
+// The state of one running copy of the game: the players, the turn, the dice, and
+// everything the main window shows. The window paints from it and from nothing else.
+#include "colors.h"
+#include "dice.h"
+#include "engine_timer.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kestro {
+
+inline constexpr int kMaxPlayers = 8;
+inline constexpr int16_t kHuman = 0;
+inline constexpr int16_t kComputer = 1;
+inline const std::string kNoTotal = "---------";
+inline const std::string kNewLine = "\r\n";
+
+struct PlayerRecord {
+    std::string Name;  // at most 15 characters
+    int16_t Score = 0;
+    int16_t Kind = kHuman;
+};
+
+enum class BannerKind { Continue, Kestro, Winner };
+
+struct Banner {  // lblKestro
+    bool visible = false;
+    std::string text = "K  E  S  T  R  O  !  !";
+    BannerKind kind = BannerKind::Kestro;
+};
+
+struct ScoreBox {  // pnlScore and its labels
+    bool visible = false;
+    std::array<bool, kMaxPlayers> rowVisible{};
+    std::array<std::string, kMaxPlayers> lblPlayer{};
+    std::array<std::string, kMaxPlayers> lblScore{};
+    std::array<bool, kMaxPlayers> rowIsCurrent{};  // name drawn in the current player's color
+    std::string lblCurrentPlayer;
+    std::string lblCurrentScore;
+    std::string lblTotalScore1 = "( Current player's total score if current score is taken:";
+    std::string lblTotalScore2 = kNoTotal;
+    bool totalLineEnabled = false;
+};
+
+struct PlayButtons {
+    bool cmdScoreEnabled = false;
+    bool cmdRollEnabled = true;
+    bool cmdContinueEnabled = false;
+};
+
+struct MenuState {
+    bool newGameEnabled = true;
+    bool computerSpeedEnabled = true;
+    bool normalSpeedChecked = false;
+    bool fastSpeedChecked = false;
+    bool playingOrderEnabled = true;
+    bool playingOrderChecked = false;
+    bool beepChecked = true;
+    bool modemMenuVisible = false;
+};
+
+struct GameState {
+    // Players
+    std::vector<PlayerRecord> Players;
+    int16_t PlayerCount = 0;
+    std::vector<int16_t> SeatOrder;
+    int16_t CurrentPlayer = 0;
+    std::array<int16_t, kMaxPlayers> ConsecutiveBusts{};
+
+    // Turn in progress
+    int16_t TurnScore = 0;
+    bool TurnJustEnded = false;
+    bool ContinueOffered = false;
+    bool ResetDiceOnRoll = false;
+    int16_t DiceRolledCount = 0;
+    int16_t KeptThisRoll = 0;
+    int16_t FinalRoundPlayer = -1;
+
+    // Dice
+    std::array<int16_t, kDiceCount> DieValue{6, 6, 6, 6, 6, 6};
+    std::array<int16_t, 6> FaceCount{};  // faces 1..6 at 0..5
+    DiceBoard board;
+
+    // End of game
+    bool GameOverStandings = false;
+    bool PlayAgain = false;
+
+    // Options held in memory
+    bool KestroBeep = true;
+    ColorTableArray ColorTable{};
+    ColorScheme colors = DefaultColorScheme();
+
+    // Modem game
+    bool ModemGame = false;
+    std::string LocalName, OpponentName;
+    std::array<int16_t, kDiceCount> ModemDieValue{};
+    bool FirstPlayerAnnouncePending = false;
+    bool IsCaller = false;
+    std::string LocalGoesFirst, RandomPlayerOrder;
+
+    // Main window variables
+    bool FormLoading = false;
+    bool RollBustedInModemGame = false;
+    bool ContinuePending = false;
+    bool RollIsContinue = false;
+    bool GameEndedByRoll = false;
+    bool ComputerAttitudeChosen = false;
+    bool ComputerPickDone = false;
+
+    // What the main window shows
+    Banner banner;
+    PlayButtons buttons;
+    ScoreBox scoreBox;
+    MenuState menus;
+    bool connectedVisible = false;  // lblConnected
+    std::string connectedText = "Connected to ...";
+    bool busyPointer = false;
+    std::array<EngineTimer, kTimerCount> timers{
+        EngineTimer(2000), EngineTimer(1000), EngineTimer(700),
+        EngineTimer(800),  EngineTimer(500),  EngineTimer(750)};
+
+    EngineTimer& timer(TimerId id) { return timers[int(id)]; }
+    const EngineTimer& timer(TimerId id) const { return timers[int(id)]; }
+};
+
+// Counting the faces of a roll; faces outside 1..6 change nothing.
+void IncrementNumberCount(GameState& state, int face);
+void DecrementNumberCount(GameState& state, int face);
+
+} // namespace kestro

@@ -1,0 +1,42 @@
+#pragma once
+// Everything the game asks of the world around it: boxes, questions, modal
+// windows, the pointer, the beep, ending the program. The main window implements
+// it with real dialogs; tests implement it with scripted answers.
+#include <string>
+
+namespace kestro {
+
+class PlayersForm;
+
+enum class MessageButtons { Ok, YesNo };
+enum class MessageIcon { None, Information, Question, Exclamation };
+enum class MessageAnswer { Ok, Yes, No };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    virtual MessageAnswer ShowMessage(const std::string& text, const std::string& title,
+                                      MessageButtons buttons, MessageIcon icon) = 0;
+    // A single-line input box; Cancel answers the empty text.
+    virtual std::string InputBox(const std::string& prompt, const std::string& title,
+                                 const std::string& preset) = 0;
+    // Shows the Players dialog modally until the form closes (OK, Exit, a modem game).
+    virtual void RunPlayersDialog(PlayersForm& form) = 0;
+    // Shows the splash window modally until it closes itself.
+    virtual void ShowSplash() {}
+
+    // The main window, centred on the screen, shown (start-up).
+    virtual void ShowMainWindow() {}
+    // The state changed in a way the windows should paint now (colors applied).
+    virtual void Repaint() {}
+    virtual void SetBusyPointer(bool busy) = 0;
+    virtual void LetEventsRun() {}
+    virtual void Beep() {}
+    // A system message in the Modem Messages window (errors during a modem game).
+    virtual void ShowModemSystemMessage(const std::string& /*text*/) {}
+    // Closes every window and ends the program.
+    virtual void EndProgram() = 0;
+};
+
+} // namespace kestro

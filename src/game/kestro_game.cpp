@@ -1,0 +1,82 @@
+#include "kestro_game.h"
+
+#include <array>
+
+namespace kestro {
+
+namespace {
+const std::array<const char*, kMaxPlayers> kRowWords = {"One", "Two",   "Three", "Four",
+                                                        "Five", "Six", "Seven", "Eight"};
+} // namespace
+
+std::string PlayerNameKey(int row) { return std::string("Player") + kRowWords.at(row - 1); }
+std::string PlayerKindKey(int row) { return PlayerNameKey(row) + "Computer"; }
+
+KestroGame::KestroGame(Host& host, SettingsStore& settings, RandomSource& random)
+    : host_(host), settings_(settings), random_(random)
+{
+    InitColorTable(state_.ColorTable);
+}
+
+void KestroGame::ReportError(const KestroError& error)
+{
+    SetBusy(false);
+    const std::string text =
+        "Error: " + std::to_string(error.number()) + ".  " + error.description();
+    if (state_.ModemGame)
+        host_.ShowModemSystemMessage(text);
+    else
+        host_.ShowMessage(text, "Kestro", MessageButtons::Ok, MessageIcon::None);
+}
+
+void KestroGame::ReportingErrors(const std::function<void()>& statement)
+{
+    try {
+        statement();
+    } catch (const KestroError& error) {
+        ReportError(error);
+    }
+}
+
+void KestroGame::EndProgram()
+{
+    if (ended_) return;
+    ended_ = true;
+    for (auto& timer : state_.timers) timer.SetEnabled(false);
+    host_.EndProgram();
+}
+
+void KestroGame::SetBusy(bool busy)
+{
+    state_.busyPointer = busy;
+    host_.SetBusyPointer(busy);
+}
+
+void KestroGame::InitializeDice()
+{
+    SetBusy(true);
+    kestro::InitializeDice(state_.board);
+    SetBusy(false);
+}
+
+void KestroGame::DrawDieFace(int die, int face, const std::string& window)
+{
+    if (window != "frmKestro") return;
+    kestro::DrawDieFace(state_.board, die, face);
+}
+
+void KestroGame::FireTimer(TimerId id)
+{
+    if (ended_) return;
+    switch (id) {
+    case TimerId::Computer:
+    case TimerId::CompPickAndChoose:
+    case TimerId::GetModemMessage:
+    case TimerId::SpaceModemRolling:
+    case TimerId::SpaceModemMoveDie:
+    case TimerId::MoveSecondModemCompDie:
+        break;
+    }
+}
+
+} // namespace kestro

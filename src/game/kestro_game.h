@@ -1,0 +1,77 @@
+#pragma once
+// One running copy of the game: its state, settings, dice source and host. Every
+// rule of play lives here or in the engine files beside it; windows only forward
+// their events to these routines and paint the state.
+#include "errors.h"
+#include "game_state.h"
+#include "host.h"
+#include "random_source.h"
+#include "settings/settings_store.h"
+
+#include <functional>
+#include <string>
+
+namespace kestro {
+
+class KestroGame {
+public:
+    KestroGame(Host& host, SettingsStore& settings, RandomSource& random);
+
+    GameState& state() { return state_; }
+    const GameState& state() const { return state_; }
+    SettingsStore& settings() { return settings_; }
+    RandomSource& random() { return random_; }
+    Host& host() { return host_; }
+
+    // Start-up: the main window's load.
+    void Load();
+    void InitializeNewGame();
+    void InitializeCurrentScoring();
+    // Writes the caption of lblTotalScore2; a change runs its change handler.
+    void SetTotalScore2(const std::string& caption);
+    void ChangePlayerName(int row);
+    void Activate();
+
+    // Menu items and option routines.
+    void MenuNewGame();
+    void MenuExit();
+    void MenuBeep();
+    void MenuPlayingOrder();
+    void ApplyPlayingOrder(int mode);
+    void ApplyComputerSpeed(int mode);
+    void ShuffleSeatOrder();
+
+    // A tick of one of the window's timers.
+    void FireTimer(TimerId id);
+
+    // The error reporter: "Error: n.  description", as a box or, during a modem
+    // game, in the Modem Messages window.
+    void ReportError(const KestroError& error);
+    // Runs one statement under "report and go on": an error is reported and swallowed.
+    void ReportingErrors(const std::function<void()>& statement);
+
+    // Ends the program: the host closes every window; no routine goes on after it.
+    void EndProgram();
+    bool ended() const { return ended_; }
+
+    // The board of the named window ("frmKestro"); other names change nothing.
+    void DrawDieFace(int die, int face, const std::string& window);
+    void InitializeDice();
+
+private:
+    void ReadColorSettings();
+    void OnTotalScore2Changed();
+    void SetBusy(bool busy);
+
+    Host& host_;
+    SettingsStore& settings_;
+    RandomSource& random_;
+    GameState state_;
+    bool ended_ = false;
+};
+
+// Settings keys of the Players rows 1..8 ("One" .. "Eight").
+std::string PlayerNameKey(int row);
+std::string PlayerKindKey(int row);
+
+} // namespace kestro

@@ -1,0 +1,391 @@
+#include "main_window.h"
+
+#include "board_widgets.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QCloseEvent>
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QLayout>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kestro {
+
+namespace {
+
+constexpr int kWindowWidthTwips = 7155;
+constexpr int kWindowHeightTwips = 5415;
+
+QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect place,
+                  qreal points, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+{
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setGeometry(place);
+    label->setAlignment(align);
+    QFont font = label->font();
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    label->setFont(font);
+    return label;
+}
+
+void SetTextColor(QWidget* widget, Color color)
+{
+    QPalette palette = widget->palette();
+    const QColor qcolor = ToQColor(color);
+    if (palette.color(QPalette::Active, QPalette::WindowText) == qcolor) return;
+    palette.setColor(QPalette::Active, QPalette::WindowText, qcolor);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, qcolor);
+    widget->setPalette(palette);
+}
+
+void SetText(QLabel* label, const std::string& text)
+{
+    const QString qtext = QString::fromStdString(text);
+    if (label->text() != qtext) label->setText(qtext);
+}
+
+QFrame* MakeRule(QWidget* parent, const QString& name, QRect place, QFrame::Shape shape)
+{
+    auto* line = new QFrame(parent);
+    line->setObjectName(name);
+    line->setFrameShape(shape);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(place);
+    return line;
+}
+
+} // namespace
+
+MainWindow::MainWindow(std::unique_ptr<SettingsStore> settings, std::unique_ptr<RandomSource> random,
+                       QWidget* parent)
+    : QMainWindow(parent), settings_(std::move(settings)), random_(std::move(random))
+{
+    host_ = std::make_unique<QtHost>(*this);
+    game_ = std::make_unique<KestroGame>(*host_, *settings_, *random_);
+
+    setObjectName("frmKestro");
+    setWindowTitle("Kestro");
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    BuildBoard();
+    BuildScoreBox();
+    BuildMenus();
+    BuildTimers();
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    Refresh();
+}
+
+MainWindow::~MainWindow()
+{
+    host_->setOnEnd({});
+}
+
+bool MainWindow::Start()
+{
+    game_->Load();
+    Refresh();
+    return !game_->ended();
+}
+
+void MainWindow::BuildBoard()
+{
+    board_ = new QWidget(this);
+    board_->setObjectName("board");
+    board_->setFixedSize(Px(kWindowWidthTwips), Px(kWindowHeightTwips));
+    board_->setAutoFillBackground(true);
+    setCentralWidget(board_);
+
+    lblConnected_ = MakeLabel(board_, "lblConnected", "Connected to ...",
+                              TwipsRect(2460, 60, 2265, 405), 8.25, false, Qt::AlignCenter);
+    lblKeep_ = MakeLabel(board_, "lblKeep", " KEEP ", TwipsRect(1330, 210, 585, 195), 8.25);
+    lblRollAgain_ =
+        MakeLabel(board_, "lblRollAgain", " ROLL AGAIN ", TwipsRect(5050, 210, 1080, 195), 8.25);
+    for (QLabel* caption : {lblKeep_, lblRollAgain_}) {
+        QFont font = caption->font();
+        font.setUnderline(true);
+        caption->setFont(font);
+    }
+
+    for (int i = 0; i < kDiceCount; ++i) {
+        auto* die = new DiePanel(i, board_);
+        die->setObjectName(QString("pnlDie%1").arg(i));
+        const Point home = HomePlace(i);
+        die->setGeometry(TwipsRect(home.left, home.top, kDieSizeTwips, kDieSizeTwips));
+        connect(die, &DiePanel::clicked, this, [this](int) { Refresh(); });
+        pnlDie_[i] = die;
+    }
+
+    lblKestro_ = MakeLabel(board_, "lblKestro", "K  E  S  T  R  O  !  !",
+                           TwipsRect(60, 2400, 7035, 345), 13.5, true, Qt::AlignCenter);
+
+    auto makeButton = [this](const char* name, const char* text, QRect place) {
+        auto* button = new QPushButton(text, board_);
+        button->setObjectName(name);
+        button->setGeometry(place);
+        return button;
+    };
+    cmdScore_ = makeButton("cmdScore", "&Stop/Score", TwipsRect(1830, 2820, 1095, 315));
+    cmdRoll_ = makeButton("cmdRoll", "&Roll", TwipsRect(3090, 2820, 1005, 315));
+    cmdContinue_ = makeButton("cmdContinue", "&Continue", TwipsRect(4290, 2820, 1005, 315));
+}
+
+void MainWindow::BuildScoreBox()
+{
+    pnlScore_ = new ThreeDPanel(board_);
+    pnlScore_->setObjectName("pnlScore");
+    pnlScore_->setGeometry(TwipsRect(900, 3330, 5415, 1965));
+
+    currentLine_[0] = MakeLabel(pnlScore_, "lblCurrentPlayerLabel", "Current Player:",
+                                TwipsRect(390, 120, 1560, 255), 9.75);
+    currentLine_[1] =
+        MakeLabel(pnlScore_, "lblCurrentPlayer", "", TwipsRect(1980, 120, 1965, 255), 9.75, true);
+    currentLine_[2] = MakeLabel(pnlScore_, "lblCurrentScore", "0", TwipsRect(3930, 120, 765, 255),
+                                9.75, true, Qt::AlignRight | Qt::AlignVCenter);
+    currentLine_[3] =
+        MakeLabel(pnlScore_, "lblPoints", "pts", TwipsRect(4740, 120, 480, 255), 9.75, true);
+    MakeRule(pnlScore_, "linScore", TwipsRect(180, 480 - 15, 5070, 30), QFrame::HLine);
+
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        const bool left = i % 2 == 0;
+        const int top = 630 + 270 * (i / 2);
+        auto makeRowLabel = [&](const QString& name, int x, int width, qreal points,
+                                Qt::Alignment align) {
+            auto* label = new RowLabel(i, pnlScore_);
+            label->setObjectName(QString("%1%2").arg(name).arg(i));
+            label->setGeometry(TwipsRect(x, top, width, 240));
+            label->setAlignment(align);
+            QFont font = label->font();
+            font.setPointSizeF(points);
+            label->setFont(font);
+            connect(label, &RowLabel::doubleClicked, this,
+                    [this](int row) { Forward([&] { game_->ChangePlayerName(row); }); });
+            return label;
+        };
+        lblNumber_[i] = makeRowLabel("lblNumber", left ? 90 : 2820, 330, 6.75, Qt::AlignLeft | Qt::AlignVCenter);
+        lblNumber_[i]->setText(QString("(%1)").arg(i + 1));
+        lblPlayer_[i] = makeRowLabel("lblPlayer", left ? 420 : 3150, 1515, 8.25, Qt::AlignLeft | Qt::AlignVCenter);
+        lblScore_[i] = makeRowLabel("lblScore", left ? 1980 : 4710, 645, 8.25, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    MakeRule(pnlScore_, "Line1", TwipsRect(2700 - 15, 630, 30, 960), QFrame::VLine);
+
+    lblTotalScore_[0] = MakeLabel(pnlScore_, "lblTotalScore1", "", TwipsRect(30, 1710, 4215, 210),
+                                  8.25, false, Qt::AlignRight | Qt::AlignVCenter);
+    lblTotalScore_[1] = MakeLabel(pnlScore_, "lblTotalScore2", "", TwipsRect(4290, 1710, 585, 210),
+                                  8.25, false, Qt::AlignRight | Qt::AlignVCenter);
+    lblTotalScore_[2] =
+        MakeLabel(pnlScore_, "lblTotalScore3", "pts )", TwipsRect(4950, 1710, 435, 210), 8.25);
+}
+
+void MainWindow::BuildMenus()
+{
+    auto addItem = [this](QMenu* menu, const char* name, const QString& text) {
+        QAction* action = menu->addAction(text);
+        action->setObjectName(name);
+        return action;
+    };
+
+    QMenu* game = menuBar()->addMenu("&Game");
+    game->setObjectName("mnuGame");
+    mnuNewGame_ = addItem(game, "mnuNewGame", "&New Game");
+    mnuNewGame_->setShortcut(Qt::Key_F2);
+    connect(mnuNewGame_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuNewGame(); }); });
+    mnuStandings_ = addItem(game, "mnuPlayerStandings", "&Player Standings");
+    mnuStandings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    QMenu* center = game->addMenu("&Center Window");
+    center->setObjectName("mnuCenterWindow");
+    mnuCenterStandings_ = addItem(center, "mnuCenterStandings", "P&layer Standings Window");
+    mnuCenterMessages_ = addItem(center, "mnuCenterModemMessages", "&Modem Messages Window");
+    game->addSeparator();
+    mnuExit_ = addItem(game, "mnuExit", "E&xit");
+    connect(mnuExit_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuExit(); }); });
+
+    QMenu* options = menuBar()->addMenu("&Options");
+    options->setObjectName("mnuOptions");
+    mnuComputerSpeed_ = options->addMenu("C&omputer speed");
+    mnuComputerSpeed_->setObjectName("mnuComputerSpeed");
+    mnuNormalSpeed_ = addItem(mnuComputerSpeed_, "mnuNormalSpeed", "&Normal");
+    mnuFastSpeed_ = addItem(mnuComputerSpeed_, "mnuFastSpeed", "&Fast");
+    for (QAction* item : {mnuNormalSpeed_, mnuFastSpeed_}) item->setCheckable(true);
+    connect(mnuNormalSpeed_, &QAction::triggered, this,
+            [this] { Forward([&] { game_->ApplyComputerSpeed(0); }); });
+    connect(mnuFastSpeed_, &QAction::triggered, this,
+            [this] { Forward([&] { game_->ApplyComputerSpeed(1); }); });
+    mnuPlayingOrder_ = addItem(options, "mnuPlayingOrder", "&Playing Order is Random");
+    mnuPlayingOrder_->setCheckable(true);
+    connect(mnuPlayingOrder_, &QAction::triggered, this,
+            [this] { Forward([&] { game_->MenuPlayingOrder(); }); });
+    mnuKestroBeep_ = addItem(options, "mnuKestroBeep", "&Beep on Kestro message");
+    mnuKestroBeep_->setCheckable(true);
+    connect(mnuKestroBeep_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuBeep(); }); });
+    options->addSeparator();
+    mnuColors_ = addItem(options, "mnuColors", "&Colors...");
+    mnuMessages_ = addItem(options, "mnuMessages", "&Messages...");
+
+    mnuModem_ = menuBar()->addMenu("&Modem");
+    mnuModem_->setObjectName("mnuModem");
+    mnuSendMessage_ = addItem(mnuModem_, "mnuSendMessage", "&Send Message");
+    mnuSendMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    mnuDisconnect_ = addItem(mnuModem_, "mnuDisconnect", "&Disconnect");
+
+    QMenu* help = menuBar()->addMenu("&Help");
+    help->setObjectName("mnuHelp");
+    mnuSearchHelp_ = addItem(help, "mnuSearchHelp", "&Search for Help on...");
+    mnuSearchHelp_->setShortcut(Qt::Key_F1);
+    mnuHelpMainScreen_ = addItem(help, "mnuHelpMainScreen", "&Help with Main Screen");
+    help->addSeparator();
+    mnuAbout_ = addItem(help, "mnuAbout", "&About");
+}
+
+void MainWindow::BuildTimers()
+{
+    const std::array<const char*, kTimerCount> names = {
+        "tmrComputer",          "tmrCompPickAndChoose",  "tmrGetModemMessage",
+        "tmrSpaceModemRolling", "tmrSpaceModemMoveDie", "tmrMoveSecondModemCompDie"};
+    for (int i = 0; i < kTimerCount; ++i) {
+        auto* timer = new QTimer(this);
+        timer->setObjectName(names[i]);
+        connect(timer, &QTimer::timeout, this,
+                [this, i] { Forward([&] { game_->FireTimer(TimerId(i)); }); });
+        timers_[i] = timer;
+    }
+}
+
+template <class Routine> void MainWindow::Forward(Routine routine)
+{
+    if (game_->ended()) return;
+    try {
+        routine();
+    } catch (const KestroError& error) {
+        game_->ReportError(error);  // an event handler has no caller to report for it
+    }
+    Refresh();
+}
+
+void MainWindow::Refresh()
+{
+    RefreshBoard();
+    RefreshScoreBox();
+    RefreshMenus();
+    SyncTimers();
+}
+
+void MainWindow::RefreshBoard()
+{
+    const GameState& state = game_->state();
+    const ColorScheme& colors = state.colors;
+
+    QPalette palette = board_->palette();
+    palette.setColor(QPalette::Window, ToQColor(colors.ScreenColor));
+    board_->setPalette(palette);
+
+    lblConnected_->setVisible(state.connectedVisible);
+    SetText(lblConnected_, state.connectedText);
+    lblKeep_->setVisible(state.board.keepCaptionVisible);
+    lblRollAgain_->setVisible(state.board.rollAgainCaptionVisible);
+    SetTextColor(lblKeep_, colors.DiceColumnColor);
+    SetTextColor(lblRollAgain_, colors.DiceColumnColor);
+
+    for (int i = 0; i < kDiceCount; ++i) {
+        const Die& die = state.board.dice[i];
+        const Color back = die.state == DieState::RollAgain    ? colors.RollAgainDiceColor
+                           : die.state == DieState::AlmostDead ? colors.AlmostDeadDiceColor
+                                                               : colors.DeadDiceColor;
+        pnlDie_[i]->setBackColor(ToQColor(back));
+        pnlDie_[i]->showFace(die.face, ToQColor(colors.DiceDotsColor));
+        pnlDie_[i]->move(Px(die.place.left), Px(die.place.top));
+    }
+
+    lblKestro_->setVisible(state.banner.visible);
+    SetText(lblKestro_, state.banner.text);
+    const Color bannerColor = state.banner.kind == BannerKind::Continue ? colors.ContinueMessageColor
+                              : state.banner.kind == BannerKind::Winner ? colors.WinnerMessageColor
+                                                                        : colors.KestroMessageColor;
+    SetTextColor(lblKestro_, bannerColor);
+
+    cmdScore_->setEnabled(state.buttons.cmdScoreEnabled);
+    cmdRoll_->setEnabled(state.buttons.cmdRollEnabled);
+    cmdContinue_->setEnabled(state.buttons.cmdContinueEnabled);
+}
+
+void MainWindow::RefreshScoreBox()
+{
+    const GameState& state = game_->state();
+    const ColorScheme& colors = state.colors;
+    const ScoreBox& box = state.scoreBox;
+
+    pnlScore_->setVisible(box.visible);
+    pnlScore_->setBackColor(ToQColor(colors.ScoreBoxColor));
+    SetText(currentLine_[1], box.lblCurrentPlayer);
+    SetText(currentLine_[2], std::to_string(state.TurnScore));
+    for (QLabel* label : currentLine_) SetTextColor(label, colors.CurrentPlayerColor);
+
+    for (int i = 0; i < kMaxPlayers; ++i) {
+        for (QLabel* label : {static_cast<QLabel*>(lblNumber_[i]), static_cast<QLabel*>(lblPlayer_[i]),
+                              static_cast<QLabel*>(lblScore_[i])})
+            label->setVisible(box.rowVisible[i]);
+        SetText(lblPlayer_[i], box.lblPlayer[i]);
+        SetText(lblScore_[i], box.lblScore[i]);
+        SetTextColor(lblNumber_[i], colors.PlayerNumbersColor);
+        SetTextColor(lblPlayer_[i],
+                     box.rowIsCurrent[i] ? colors.CurrentPlayerColor : colors.PlayerNamesColor);
+        SetTextColor(lblScore_[i], colors.PlayerScoresColor);
+    }
+
+    SetText(lblTotalScore_[0], box.lblTotalScore1);
+    SetText(lblTotalScore_[1], box.lblTotalScore2);
+    for (QLabel* label : lblTotalScore_) {
+        label->setEnabled(box.totalLineEnabled);
+        SetTextColor(label, colors.TotalScoreColor);
+    }
+}
+
+void MainWindow::RefreshMenus()
+{
+    const MenuState& menus = game_->state().menus;
+    mnuNewGame_->setEnabled(menus.newGameEnabled);
+    mnuComputerSpeed_->setEnabled(menus.computerSpeedEnabled);
+    mnuNormalSpeed_->setChecked(menus.normalSpeedChecked);
+    mnuFastSpeed_->setChecked(menus.fastSpeedChecked);
+    mnuPlayingOrder_->setEnabled(menus.playingOrderEnabled);
+    mnuPlayingOrder_->setChecked(menus.playingOrderChecked);
+    mnuKestroBeep_->setChecked(menus.beepChecked);
+    mnuModem_->menuAction()->setVisible(menus.modemMenuVisible);
+}
+
+void MainWindow::SyncTimers()
+{
+    const GameState& state = game_->state();
+    for (int i = 0; i < kTimerCount; ++i) {
+        const EngineTimer& timer = state.timers[i];
+        QTimer* qtimer = timers_[i];
+        if (!timer.enabled() || game_->ended()) {
+            qtimer->stop();
+        } else if (!qtimer->isActive() || timerGenerations_[i] != timer.generation()) {
+            qtimer->start(timer.interval());
+        }
+        timerGenerations_[i] = timer.generation();
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Forward([&] { game_->Activate(); });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // Closing the main window ends the program, whichever way it is closed.
+    if (!game_->ended()) game_->EndProgram();
+    event->accept();
+}
+
+} // namespace kestro

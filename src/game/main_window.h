@@ -1,0 +1,101 @@
+#pragma once
+// frmKestro: the board, the play buttons, the score box and the menus. It builds
+// its controls, paints the game's state and forwards clicks, menu items and timer
+// ticks to the game; it holds no rule of play.
+#include "game/kestro_game.h"
+#include "qt_host.h"
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTimer;
+
+namespace kestro {
+
+class DiePanel;
+class RowLabel;
+class ThreeDPanel;
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    MainWindow(std::unique_ptr<SettingsStore> settings, std::unique_ptr<RandomSource> random,
+               QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    KestroGame& game() { return *game_; }
+    QtHost& host() { return *host_; }
+    SettingsStore& settings() { return *settings_; }
+
+    // The start-up sequence; returns false when the program ended during it.
+    bool Start();
+    // Paints every control from the game's state and mirrors the timers.
+    void Refresh();
+
+protected:
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void BuildBoard();
+    void BuildScoreBox();
+    void BuildMenus();
+    void BuildTimers();
+    void RefreshBoard();
+    void RefreshScoreBox();
+    void RefreshMenus();
+    void SyncTimers();
+    // Runs a game routine for an event, then shows the result.
+    template <class Routine> void Forward(Routine routine);
+
+    std::unique_ptr<SettingsStore> settings_;
+    std::unique_ptr<RandomSource> random_;
+    std::unique_ptr<QtHost> host_;
+    std::unique_ptr<KestroGame> game_;
+
+    QWidget* board_ = nullptr;
+    QLabel* lblConnected_ = nullptr;
+    QLabel* lblKeep_ = nullptr;
+    QLabel* lblRollAgain_ = nullptr;
+    QLabel* lblKestro_ = nullptr;
+    std::array<DiePanel*, kDiceCount> pnlDie_{};
+    QPushButton* cmdScore_ = nullptr;
+    QPushButton* cmdRoll_ = nullptr;
+    QPushButton* cmdContinue_ = nullptr;
+
+    ThreeDPanel* pnlScore_ = nullptr;
+    std::array<QLabel*, 4> currentLine_{};  // "Current Player:", name, turn score, "pts"
+    std::array<RowLabel*, kMaxPlayers> lblNumber_{};
+    std::array<RowLabel*, kMaxPlayers> lblPlayer_{};
+    std::array<RowLabel*, kMaxPlayers> lblScore_{};
+    std::array<QLabel*, 3> lblTotalScore_{};
+
+    QAction* mnuNewGame_ = nullptr;
+    QAction* mnuStandings_ = nullptr;
+    QAction* mnuCenterStandings_ = nullptr;
+    QAction* mnuCenterMessages_ = nullptr;
+    QAction* mnuExit_ = nullptr;
+    QMenu* mnuComputerSpeed_ = nullptr;
+    QAction* mnuNormalSpeed_ = nullptr;
+    QAction* mnuFastSpeed_ = nullptr;
+    QAction* mnuPlayingOrder_ = nullptr;
+    QAction* mnuKestroBeep_ = nullptr;
+    QAction* mnuColors_ = nullptr;
+    QAction* mnuMessages_ = nullptr;
+    QMenu* mnuModem_ = nullptr;
+    QAction* mnuSendMessage_ = nullptr;
+    QAction* mnuDisconnect_ = nullptr;
+    QAction* mnuSearchHelp_ = nullptr;
+    QAction* mnuHelpMainScreen_ = nullptr;
+    QAction* mnuAbout_ = nullptr;
+
+    std::array<QTimer*, kTimerCount> timers_{};
+    std::array<uint64_t, kTimerCount> timerGenerations_{};
+};
+
+} // namespace kestro

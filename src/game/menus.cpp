@@ -1,0 +1,101 @@
+// The main window's menu items and the option routines behind them.
+#include "kestro_game.h"
+#include "text.h"
+
+namespace kestro {
+
+void KestroGame::MenuNewGame()
+{
+    if (!state_.menus.newGameEnabled) return;
+    const auto answer = host_.ShowMessage(
+        "Are you sure you want to quit the game in progress and begin a new game?",
+        "Abort current game?", MessageButtons::YesNo, MessageIcon::Question);
+    if (answer != MessageAnswer::Yes) return;
+    state_.timer(TimerId::Computer).SetEnabled(false);
+    InitializeNewGame();
+}
+
+void KestroGame::MenuExit()
+{
+    if (!state_.ModemGame) {
+        const auto answer = host_.ShowMessage(
+            "Are you sure you want to close Kestro and quit the game in progress?",
+            "Close Kestro?", MessageButtons::YesNo, MessageIcon::Question);
+        if (answer != MessageAnswer::Yes) return;
+    }
+    EndProgram();
+}
+
+void KestroGame::MenuBeep()
+{
+    const bool beep = !state_.menus.beepChecked;
+    state_.menus.beepChecked = beep;
+    settings_.WriteSetting("Settings", "KestroBeep", BoolToText(beep));
+    state_.KestroBeep = beep;
+}
+
+void KestroGame::MenuPlayingOrder()
+{
+    ApplyPlayingOrder(state_.menus.playingOrderChecked ? 0 : 1);
+}
+
+void KestroGame::ApplyPlayingOrder(int mode)
+{
+    MenuState& menus = state_.menus;
+    if (state_.ModemGame) {
+        menus.playingOrderEnabled = false;
+        return;
+    }
+    menus.playingOrderEnabled = true;
+    if (mode == -1) {
+        menus.playingOrderChecked =
+            TextToInteger(settings_.ReadSetting("Settings", "PlayingOrder", "1")) != 0;
+    } else if (mode == 0) {
+        settings_.WriteSetting("Settings", "PlayingOrder", "0");
+        menus.playingOrderChecked = false;
+    } else if (mode == 1) {
+        settings_.WriteSetting("Settings", "PlayingOrder", "1");
+        menus.playingOrderChecked = true;
+    }
+}
+
+void KestroGame::ApplyComputerSpeed(int mode)
+{
+    MenuState& menus = state_.menus;
+    bool fast = false;
+    if (state_.ModemGame) {
+        menus.computerSpeedEnabled = false;
+    } else {
+        menus.computerSpeedEnabled = true;
+        if (mode == -1) {
+            fast = TextToInteger(settings_.ReadSetting("Settings", "ComputerSpeed", "0")) != 0;
+        } else if (mode == 0 || mode == 1) {
+            fast = mode == 1;
+            settings_.WriteSetting("Settings", "ComputerSpeed", fast ? "1" : "0");
+        } else {
+            return;
+        }
+        menus.normalSpeedChecked = !fast;
+        menus.fastSpeedChecked = fast;
+    }
+    state_.timer(TimerId::Computer).SetInterval(fast ? 750 : 2000);
+    state_.timer(TimerId::CompPickAndChoose).SetInterval(fast ? 300 : 1000);
+}
+
+void KestroGame::ShuffleSeatOrder()
+{
+    const int count = state_.PlayerCount;
+    state_.SeatOrder.assign(count, 0);
+    for (int i = 0; i < count; ++i) {
+        int row = 0;
+        bool taken = true;
+        while (taken) {
+            row = int(float(count) * random_.NextSingle() + 1.0f);
+            taken = false;
+            for (int j = 0; j < i; ++j) taken = taken || state_.SeatOrder[j] == row;
+        }
+        state_.SeatOrder[i] = int16_t(row);
+    }
+}
+
+} // namespace kestro

@@ -1,0 +1,115 @@
+// Starting a game, emptying the turn score, the total-score line and renaming a player.
+#include "dialogs/players_form.h"
+#include "kestro_game.h"
+#include "text.h"
+
+#include <algorithm>
+
+namespace kestro {
+
+namespace {
+const PlayerRecord& PlayerAt(const GameState& state, int index)
+{
+    if (index < 0 || index >= int(state.Players.size())) throw KestroError::SubscriptOutOfRange();
+    return state.Players[index];
+}
+} // namespace
+
+void KestroGame::InitializeNewGame()
+{
+    try {
+        state_.timer(TimerId::Computer).SetEnabled(false);
+        InitializeDice();
+        InitializeCurrentScoring();
+        state_.buttons = PlayButtons{false, true, false};
+        state_.banner.visible = false;
+        state_.scoreBox.rowIsCurrent.fill(false);
+        state_.scoreBox.rowIsCurrent[0] = true;
+        SetTotalScore2("0");
+        SetTotalScore2(kNoTotal);
+        state_.FinalRoundPlayer = -1;
+        state_.FirstPlayerAnnouncePending = true;
+        state_.RollBustedInModemGame = false;
+        state_.ContinuePending = false;
+        state_.RollIsContinue = false;
+        state_.GameEndedByRoll = false;
+
+        PlayersForm form(*this);
+        form.Load();
+        host_.RunPlayersDialog(form);
+        if (ended_) return;
+
+        state_.ComputerAttitudeChosen = false;
+        state_.ComputerPickDone = false;
+        if (PlayerAt(state_, state_.CurrentPlayer).Kind != kComputer)
+            state_.timer(TimerId::Computer).SetEnabled(false);
+        state_.ConsecutiveBusts.fill(0);
+    } catch (const KestroError& error) {
+        ReportError(error);
+    }
+}
+
+void KestroGame::InitializeCurrentScoring()
+{
+    state_.TurnScore = 0;
+    SetTotalScore2("0");
+    SetTotalScore2(kNoTotal);
+    state_.ContinueOffered = false;
+    state_.buttons.cmdContinueEnabled = false;
+}
+
+void KestroGame::SetTotalScore2(const std::string& caption)
+{
+    if (caption == state_.scoreBox.lblTotalScore2) return;
+    state_.scoreBox.lblTotalScore2 = caption;
+    OnTotalScore2Changed();
+}
+
+void KestroGame::OnTotalScore2Changed()
+{
+    if (state_.FormLoading) return;
+    ScoreBox& box = state_.scoreBox;
+    const std::string& name = PlayerAt(state_, state_.CurrentPlayer).Name;
+    box.lblTotalScore1 = "( " + name + "'s total score if current score is taken:";
+    if (box.lblTotalScore2 != kNoTotal) {
+        if (state_.buttons.cmdContinueEnabled)
+            box.lblTotalScore1 = "( " + name + "'s minimum score if continue is successful:";
+        box.totalLineEnabled = true;
+    } else {
+        box.totalLineEnabled = false;
+    }
+}
+
+void KestroGame::ChangePlayerName(int row)
+{
+    if (state_.ModemGame) return;
+    try {
+        if (row < 0 || row >= kMaxPlayers) throw KestroError::SubscriptOutOfRange();
+        const std::string answer = LeftChars(
+            host_.InputBox("Enter this player's new name:", "Edit Player Name",
+                           state_.scoreBox.lblPlayer[row]),
+            15);
+        if (answer.empty()) {
+            host_.ShowMessage(
+                "Player name cannot be blank.  (Ignore this message if Cancel button was pressed)",
+                "Kestro", MessageButtons::Ok, MessageIcon::None);
+            return;
+        }
+        if (row >= int(state_.Players.size()) || row >= int(state_.SeatOrder.size()))
+            throw KestroError::SubscriptOutOfRange();
+        state_.scoreBox.lblPlayer[row] = answer;
+        state_.Players[row].Name = answer;
+        // The name at the top of the score box is the same player's: keep them alike.
+        if (row == state_.CurrentPlayer) state_.scoreBox.lblCurrentPlayer = answer;
+        settings_.WriteSetting("Players", PlayerNameKey(state_.SeatOrder[row]), answer);
+    } catch (const KestroError& error) {
+        ReportError(error);
+    }
+}
+
+void KestroGame::Activate()
+{
+    SetBusy(false);
+}
+
+} // namespace kestro

@@ -1,0 +1,116 @@
+#include "qt_host.h"
+
+#include "dialogs/players_dialog.h"
+#include "dialogs/players_form.h"
+#include "main_window.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+
+namespace kestro {
+
+namespace {
+QMessageBox::Icon ToQtIcon(MessageIcon icon)
+{
+    switch (icon) {
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Exclamation: return QMessageBox::Warning;
+    case MessageIcon::None: break;
+    }
+    return QMessageBox::NoIcon;
+}
+} // namespace
+
+QtHost::QtHost(MainWindow& window) : window_(window) {}
+
+MessageAnswer QtHost::ShowMessage(const std::string& text, const std::string& title,
+                                  MessageButtons buttons, MessageIcon icon)
+{
+    if (script_) return script_->Answer(text, title, buttons, icon);
+    window_.Refresh();
+    QMessageBox box(ToQtIcon(icon), QString::fromStdString(title), QString::fromStdString(text),
+                    buttons == MessageButtons::Ok ? QMessageBox::Ok
+                                                  : (QMessageBox::Yes | QMessageBox::No),
+                    window_.isVisible() ? &window_ : nullptr);
+    const bool wasBusy = busy_;
+    if (wasBusy) SetBusyPointer(false);
+    const int answer = box.exec();
+    if (wasBusy) SetBusyPointer(true);
+    if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
+    return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;
+}
+
+std::string QtHost::InputBox(const std::string& prompt, const std::string& title,
+                             const std::string& preset)
+{
+    if (script_) return script_->Input(prompt);
+    window_.Refresh();
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(&window_, QString::fromStdString(title), QString::fromStdString(prompt),
+                              QLineEdit::Normal, QString::fromStdString(preset), &ok);
+    return ok ? answer.toStdString() : std::string();
+}
+
+void QtHost::RunPlayersDialog(PlayersForm& form)
+{
+    window_.Refresh();
+    PlayersDialog dialog(form, window_.isVisible() ? &window_ : nullptr);
+    if (playersDriver_) {
+        QTimer::singleShot(0, &dialog, [this, &dialog] { playersDriver_(dialog); });
+    }
+    const bool wasBusy = busy_;
+    if (wasBusy) SetBusyPointer(false);
+    dialog.exec();
+    if (wasBusy && !form.closed()) SetBusyPointer(true);
+}
+
+void QtHost::ShowMainWindow()
+{
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        const QSize size = window_.frameGeometry().size();
+        window_.move(area.x() + (area.width() - size.width()) / 2,
+                     area.y() + (area.height() - size.height()) / 2);
+    }
+    window_.Refresh();
+    window_.show();
+}
+
+void QtHost::Repaint() { window_.Refresh(); }
+
+void QtHost::SetBusyPointer(bool busy)
+{
+    if (busy == busy_) return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void QtHost::LetEventsRun()
+{
+    window_.Refresh();
+    QCoreApplication::processEvents();
+}
+
+void QtHost::Beep() { QApplication::beep(); }
+
+void QtHost::EndProgram()
+{
+    SetBusyPointer(false);
+    window_.Refresh();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != &window_ && widget->isVisible()) widget->close();
+    }
+    window_.close();
+    if (onEnd_) onEnd_();
+}
+
+} // namespace kestro

@@ -1,0 +1,50 @@
+#pragma once
+// The host of the running program: real message boxes, input boxes and dialogs.
+// With a script set (tests, benchmarks), boxes take their answers from it instead.
+#include "host.h"
+#include "host_script.h"
+
+#include <functional>
+
+class QWidget;
+
+namespace kestro {
+
+class MainWindow;
+class PlayersDialog;
+
+class QtHost : public Host {
+public:
+    explicit QtHost(MainWindow& window);
+
+    MessageAnswer ShowMessage(const std::string& text, const std::string& title,
+                              MessageButtons buttons, MessageIcon icon) override;
+    std::string InputBox(const std::string& prompt, const std::string& title,
+                         const std::string& preset) override;
+    void RunPlayersDialog(PlayersForm& form) override;
+    void ShowMainWindow() override;
+    void Repaint() override;
+    void SetBusyPointer(bool busy) override;
+    void LetEventsRun() override;
+    void Beep() override;
+    void EndProgram() override;
+
+    // Boxes answer from this script instead of showing (null: real boxes).
+    void setScript(HostScript* script) { script_ = script; }
+    // Called with each Players dialog once it is shown (tests click in it).
+    void setPlayersDialogDriver(std::function<void(PlayersDialog&)> driver)
+    {
+        playersDriver_ = std::move(driver);
+    }
+    // What ending the program does beyond closing the windows (the program quits its loop).
+    void setOnEnd(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
+
+private:
+    MainWindow& window_;
+    HostScript* script_ = nullptr;
+    std::function<void(PlayersDialog&)> playersDriver_;
+    std::function<void()> onEnd_;
+    bool busy_ = false;
+};
+
+} // namespace kestro

@@ -1,0 +1,57 @@
+// Start-up: the main window's load, from the splash to the first game.
+#include "kestro_game.h"
+#include "text.h"
+
+namespace kestro {
+
+void KestroGame::Load()
+{
+    SetBusy(true);
+    state_.FormLoading = true;
+    host_.LetEventsRun();
+
+    host_.ShowSplash();
+    if (ended_) return;
+    SetBusy(true);
+    host_.LetEventsRun();
+    host_.ShowMainWindow();
+
+    InitColorTable(state_.ColorTable);
+    ReadColorSettings();
+    host_.Repaint();  // ApplyColors: the windows paint from the scheme
+
+    ReportingErrors([&] { ApplyComputerSpeed(-1); });
+    ReportingErrors([&] { ApplyPlayingOrder(-1); });
+    ReportingErrors([&] {
+        const bool beep = TextToBool(settings_.ReadSetting("Settings", "KestroBeep", "True"));
+        state_.menus.beepChecked = beep;
+        state_.KestroBeep = beep;
+    });
+
+    random_.SeedFromClock();
+    state_.GameOverStandings = false;
+    ReportingErrors([&] { InitializeNewGame(); });
+    if (ended_) return;
+    state_.ResetDiceOnRoll = false;
+    ReportingErrors([&] { InitializeCurrentScoring(); });
+
+    state_.FormLoading = false;
+    SetBusy(false);
+    host_.LetEventsRun();
+}
+
+// Each color setting is an index into the palette. A text that is not a number,
+// or a number outside the palette, is reported and the color keeps its value.
+void KestroGame::ReadColorSettings()
+{
+    for (const auto& setting : kColorSettings) {
+        ReportingErrors([&] {
+            const int index = TextToInteger(
+                settings_.ReadSetting("Colors", setting.key, std::to_string(setting.defaultIndex)));
+            if (index < 0 || index >= kColorCount) throw KestroError::SubscriptOutOfRange();
+            state_.colors.*setting.variable = state_.ColorTable[index];
+        });
+    }
+}
+
+} // namespace kestro

@@ -1,0 +1,20 @@
+// Kestro: starts the main window, which runs the game until it ends.
+#include "game/main_window.h"
+#include "settings/qt_settings_store.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Kestro");
+    QFont font = QApplication::font();
+    font.setPointSizeF(8.25);
+    QApplication::setFont(font);
+
+    kestro::MainWindow window(std::make_unique<kestro::QtSettingsStore>(),
+                              std::make_unique<kestro::StdRandomSource>());
+    window.host().setOnEnd([] { QCoreApplication::exit(0); });
+    if (!window.Start()) return 0;
+    return app.exec();
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The per-user store of options: text values by section and key, application "Kestro".
+#include <string>
+
+namespace kestro {
+
+class SettingsStore {
+public:
+    virtual ~SettingsStore() = default;
+
+    // The stored text, or `fallback` when the key is absent (nothing is written then).
+    // A key stored empty reads as the empty text.
+    virtual std::string ReadSetting(const std::string& section, const std::string& key,
+                                    const std::string& fallback) = 0;
+    // Stores the text at once; the next read of the key returns it.
+    virtual void WriteSetting(const std::string& section, const std::string& key,
+                              const std::string& value) = 0;
+};
+
+} // namespace kestro
