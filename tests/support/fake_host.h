@@ -1,0 +1,91 @@
+#pragma once
+// A host for engine tests: boxes answer from a script, the Players dialog is
+// played by a preset routine, and everything shown is recorded.
+#include "dialogs/players_form.h"
+#include "game/host.h"
+#include "game/host_script.h"
+#include "game/kestro_game.h"
+#include "game/random_source.h"
+#include "settings/memory_settings_store.h"
+
+#include <deque>
+#include <functional>
+#include <stdexcept>
+
+namespace kestro::test {
+
+class FakeHost : public Host {
+public:
+    HostScript script;
+    // Plays each Players dialog; the default presses OK.
+    std::function<void(PlayersForm&)> playersDialog = [](PlayersForm& form) { form.ClickOk(); };
+    int playersDialogsShown = 0;
+    int beeps = 0;
+    bool programEnded = false;
+    std::vector<std::string> modemMessages;
+
+    MessageAnswer ShowMessage(const std::string& text, const std::string& title,
+                              MessageButtons buttons, MessageIcon icon) override
+    {
+        return script.Answer(text, title, buttons, icon);
+    }
+    std::string InputBox(const std::string& prompt, const std::string&, const std::string&) override
+    {
+        return script.Input(prompt);
+    }
+    void RunPlayersDialog(PlayersForm& form) override
+    {
+        ++playersDialogsShown;
+        playersDialog(form);
+        if (!form.closed()) throw std::logic_error("the Players dialog was left open");
+    }
+    void SetBusyPointer(bool) override {}
+    void Beep() override { ++beeps; }
+    void ShowModemSystemMessage(const std::string& text) override { modemMessages.push_back(text); }
+    void EndProgram() override { programEnded = true; }
+
+    // The texts of all message boxes shown so far.
+    std::vector<std::string> texts() const
+    {
+        std::vector<std::string> all;
+        for (const auto& m : script.messages) all.push_back(m.text);
+        return all;
+    }
+};
+
+// Dice and random choices in a preset order; running out is a test failure.
+class ScriptedRandom : public RandomSource {
+public:
+    std::deque<double> values;
+    double NextDouble() override
+    {
+        if (values.empty()) throw std::logic_error("the scripted random source ran out");
+        const double value = values.front();
+        values.pop_front();
+        return value;
+    }
+    // The number that makes a die show `face`.
+    static double Face(int face) { return (face - 1) / 6.0 + 0.01; }
+    void PushFaces(std::initializer_list<int> faces)
+    {
+        for (int face : faces) values.push_back(Face(face));
+    }
+    void Seed(uint64_t) override {}
+    void SeedFromClock() override {}
+};
+
+// One complete copy of the game on an in-memory store. Unless asked for an empty
+// store, players are seated in dialog order, so that seating draws no random number.
+struct GameFixture {
+    explicit GameFixture(bool emptyStore = false)
+    {
+        if (!emptyStore) settings.WriteSetting("Settings", "PlayingOrder", "0");
+    }
+    MemorySettingsStore settings;
+    FakeHost host;
+    ScriptedRandom random;
+    KestroGame game{host, settings, random};
+    GameState& state() { return game.state(); }
+};
+
+} // namespace kestro::test
