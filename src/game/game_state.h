@@ -4,6 +4,7 @@
 #include "colors.h"
 #include "dice.h"
 #include "engine_timer.h"
+#include "message_lists.h"
 
 #include <array>
 #include <cstdint>
@@ -92,6 +93,7 @@ struct GameState {
     bool KestroBeep = true;
     ColorTableArray ColorTable{};
     ColorScheme colors = DefaultColorScheme();
+    MessageLists messages;
 
     // Modem game
     bool ModemGame = false;

@@ -41,6 +41,10 @@ public:
     void ApplyComputerSpeed(int mode);
     void ShuffleSeatOrder();
 
+    // The message lists: read from the store at start-up; the next banner text of a list.
+    void LoadMessages();
+    std::string PickMessage(MessageListId list);
+
     // A tick of one of the window's timers.
     void FireTimer(TimerId id);
 

@@ -19,6 +19,7 @@ void KestroGame::Load()
     InitColorTable(state_.ColorTable);
     ReadColorSettings();
     host_.Repaint();  // ApplyColors: the windows paint from the scheme
+    LoadMessages();
 
     ReportingErrors([&] { ApplyComputerSpeed(-1); });
     ReportingErrors([&] { ApplyPlayingOrder(-1); });
