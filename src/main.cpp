@@ -1,4 +1,5 @@
 // Kestro: starts the main window, which runs the game until it ends.
+#include "game/application_font.h"
 #include "game/main_window.h"
 #include "settings/qt_settings_store.h"
 
@@ -8,9 +9,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestro");
-    QFont font = QApplication::font();
-    font.setPointSizeF(8.25);
-    QApplication::setFont(font);
+    kestro::SetApplicationFont();
 
     kestro::MainWindow window(std::make_unique<kestro::QtSettingsStore>(),
                               std::make_unique<kestro::StdRandomSource>());

@@ -11,6 +11,7 @@
 // The figures are printed for information only; the tool never fails on a slow
 // machine. Usage: startup_benchmark [--runs N]
 #include "dialogs/players_dialog.h"
+#include "game/application_font.h"
 #include "game/main_window.h"
 #include "settings/memory_settings_store.h"
 
@@ -77,9 +78,7 @@ int RunChild(const std::string& kind, long long t0, int argc, char* argv[])
     // Set up as main.cpp does, but with settings in memory, never the user's.
     // Kestro has no splash window yet; once it has, it must be skipped here too.
     QApplication::setApplicationName("Kestro");
-    QFont font = QApplication::font();
-    font.setPointSizeF(8.25);
-    QApplication::setFont(font);
+    kestro::SetApplicationFont();
     kestro::MainWindow window(std::make_unique<kestro::MemorySettingsStore>(),
                               std::make_unique<kestro::StdRandomSource>());
     window.host().setOnEnd([] { QCoreApplication::exit(0); });

@@ -65,6 +65,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
     chkPlayingOrder_->setObjectName("chkPlayingOrder");
     chkPlayingOrder_->setLayoutDirection(Qt::RightToLeft);  // the text left of the box
     chkPlayingOrder_->setGeometry(TwipsRect(330, 3375, 2700, 285));
+    chkPlayingOrder_->resize(chkPlayingOrder_->sizeHint().width(), chkPlayingOrder_->height());
     connect(chkPlayingOrder_, &QCheckBox::clicked, this, [this](bool checked) {
         form_.ClickPlayingOrder(checked);
         Show();

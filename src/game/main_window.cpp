@@ -39,10 +39,11 @@ void SetTextColor(QWidget* widget, Color color)
 {
     QPalette palette = widget->palette();
     const QColor qcolor = ToQColor(color);
-    if (palette.color(QPalette::Active, QPalette::WindowText) == qcolor) return;
     palette.setColor(QPalette::Active, QPalette::WindowText, qcolor);
     palette.setColor(QPalette::Inactive, QPalette::WindowText, qcolor);
-    widget->setPalette(palette);
+    // Greyed text stays readable on the light backgrounds of the board.
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(128, 128, 128));
+    if (palette != widget->palette()) widget->setPalette(palette);
 }
 
 void SetText(QLabel* label, const std::string& text)

@@ -1,0 +1,142 @@
+// screenshots: pictures of Kestro's windows in set states, to check the layout by
+// eye. Each scene starts a fresh main window with settings in memory and a fixed
+// random seed, so every run draws the same pictures.
+//
+// Usage: screenshots <output folder>   (run it on the offscreen platform)
+#include "dialogs/players_dialog.h"
+#include "game/application_font.h"
+#include "game/main_window.h"
+#include "settings/memory_settings_store.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+#include <array>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+using kestro::MainWindow;
+using kestro::PlayersDialog;
+
+// The program's random source, but "seeding from the clock" takes a fixed seed.
+class FixedRandomSource : public kestro::StdRandomSource {
+public:
+    void SeedFromClock() override { Seed(20240601); }
+};
+
+// What a scene can picture.
+struct Stage {
+    MainWindow& window;
+    PlayersDialog* players = nullptr;  // only while the Players dialog is open
+};
+
+struct Scene {
+    const char* file;
+    // True: the picture is taken while the Players dialog of start-up is open,
+    // before OK; false: once start-up is over.
+    bool whileSeating;
+    // Fills in the Players dialog before OK; may be empty (the defaults).
+    std::function<void(PlayersDialog&)> seat;
+    // Builds the scene's state and returns the widget to picture.
+    std::function<QWidget*(Stage&)> build;
+};
+
+// Sets a row as a user would: the dialog listens to edits and choices, not to setters.
+void SetRow(PlayersDialog& dialog, int row, const QString& name, int kind)
+{
+    QLineEdit* box = dialog.nameBox(row);
+    box->setText(name);
+    emit box->textEdited(name);
+    dialog.kindList(row)->setCurrentIndex(kind);
+    emit dialog.kindList(row)->activated(kind);
+}
+
+void SeatEight(PlayersDialog& dialog)
+{
+    dialog.numberList()->setCurrentIndex(7);
+    emit dialog.numberList()->activated(7);
+    const std::array<const char*, 8> names = {"Alice", "Bob",   "Carol", "Dave",
+                                              "Eve",   "Frank", "Grace", "Hank"};
+    const std::array<int, 8> kinds = {kestro::kHuman,    kestro::kComputer, kestro::kHuman,
+                                      kestro::kComputer, kestro::kComputer, kestro::kHuman,
+                                      kestro::kComputer, kestro::kHuman};
+    for (int r = 0; r < 8; ++r) SetRow(dialog, r, names[r], kinds[r]);
+}
+
+QWidget* MainWindowOf(Stage& stage) { return &stage.window; }
+
+const std::array<Scene, 4> kScenes = {{
+    {"main_start.png", true, {}, MainWindowOf},
+    {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
+    {"main_two_players.png", false, {}, MainWindowOf},
+    {"main_eight_players.png", false, SeatEight, MainWindowOf},
+}};
+
+// Runs one scene in a fresh window and saves its picture; false when it failed.
+bool Shoot(const Scene& scene, const QDir& folder)
+{
+    MainWindow window(std::make_unique<kestro::MemorySettingsStore>(),
+                      std::make_unique<FixedRandomSource>());
+    kestro::HostScript script;  // message boxes answer from here instead of showing
+    window.host().setScript(&script);
+    Stage stage{window};
+    QPixmap picture;
+    auto take = [&] {
+        if (QWidget* widget = scene.build(stage)) picture = widget->grab();
+    };
+    window.host().setPlayersDialogDriver([&](PlayersDialog& dialog) {
+        if (scene.seat) scene.seat(dialog);
+        if (scene.whileSeating) {
+            stage.players = &dialog;
+            take();
+            stage.players = nullptr;
+        }
+        dialog.okButton()->click();
+    });
+    if (!window.Start()) {
+        std::fprintf(stderr, "screenshots: %s: Kestro ended during start-up\n", scene.file);
+        return false;
+    }
+    if (!scene.whileSeating) take();
+    for (const auto& message : script.messages)
+        std::fprintf(stderr, "screenshots: %s: message box \"%s\"\n", scene.file,
+                     message.text.c_str());
+
+    const QString path = folder.filePath(scene.file);
+    if (picture.isNull() || !picture.save(path, "PNG")) {
+        std::fprintf(stderr, "screenshots: %s: no picture saved\n", scene.file);
+        return false;
+    }
+    std::printf("%s (%dx%d)\n", qPrintable(path), picture.width(), picture.height());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: screenshots <output folder>\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    // Set up as main.cpp does.
+    QApplication::setApplicationName("Kestro");
+    kestro::SetApplicationFont();
+
+    const QDir folder(QString::fromLocal8Bit(argv[1]));
+    if (!folder.mkpath(".")) {
+        std::fprintf(stderr, "screenshots: cannot create %s\n", argv[1]);
+        return 1;
+    }
+    int failures = 0;
+    for (const Scene& scene : kScenes) failures += Shoot(scene, folder) ? 0 : 1;
+    return failures == 0 ? 0 : 1;
+}
