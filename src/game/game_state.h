@@ -111,6 +111,7 @@ struct GameState {
     bool GameEndedByRoll = false;
     bool ComputerAttitudeChosen = false;
     bool ComputerPickDone = false;
+    bool DieClickPending = false;
 
     // What the main window shows
     Banner banner;

@@ -35,6 +35,8 @@ public:
     virtual void Beep() {}
     // A system message in the Modem Messages window (errors during a modem game).
     virtual void ShowModemSystemMessage(const std::string& /*text*/) {}
+    // Sends a text to the other copy (a game message, or a chat line).
+    virtual void SendModemText(const std::string& /*text*/, bool /*gameMessage*/) {}
     // Closes every window and ends the program.
     virtual void EndProgram() = 0;
 };

@@ -41,6 +41,21 @@ public:
     void ApplyComputerSpeed(int mode);
     void ShuffleSeatOrder();
 
+    // The turn: rolling, evaluating the roll, moving dice, passing play on.
+    void RollDice();
+    void CalculateLastRoll();
+    void DeadenNonMovableDice();
+    // A click on die panel `die` (0..5).
+    void ClickDie(int die);
+    // The move a click asks for, without the click's checks and messages.
+    void pnlDieClickForModem(int die);
+    // Returns a die to ROLL AGAIN (column 3) or sets it aside into KEEP (column 2);
+    // false when a set-aside is refused.
+    bool MoveDie(int die, int column);
+    // Passes play to the next seat; false when the game has ended.
+    bool ChangePlayer();
+    void DetermineWinner();
+
     // The message lists: read from the store at start-up; the next banner text of a list.
     void LoadMessages();
     std::string PickMessage(MessageListId list);
@@ -66,6 +81,12 @@ private:
     void ReadColorSettings();
     void OnTotalScore2Changed();
     void SetBusy(bool busy);
+    bool IsRemoteRoll() const;
+    void SetAside(int die, DieState state);
+    void ReturnDie(int die);
+    void PaintKeptDiceOfThisRoll(DieState state, int except = -1);
+    void ShowTotalIfBankable();
+    void AddToTurnScore(int points);
 
     Host& host_;
     SettingsStore& settings_;

@@ -119,7 +119,7 @@ void MainWindow::BuildBoard()
         die->setObjectName(QString("pnlDie%1").arg(i));
         const Point home = HomePlace(i);
         die->setGeometry(TwipsRect(home.left, home.top, kDieSizeTwips, kDieSizeTwips));
-        connect(die, &DiePanel::clicked, this, [this](int) { Refresh(); });
+        connect(die, &DiePanel::clicked, this, [this](int index) { Forward([&] { game_->ClickDie(index); }); });
         pnlDie_[i] = die;
     }
 
@@ -135,6 +135,7 @@ void MainWindow::BuildBoard()
     cmdScore_ = makeButton("cmdScore", "&Stop/Score", TwipsRect(1830, 2820, 1095, 315));
     cmdRoll_ = makeButton("cmdRoll", "&Roll", TwipsRect(3090, 2820, 1005, 315));
     cmdContinue_ = makeButton("cmdContinue", "&Continue", TwipsRect(4290, 2820, 1005, 315));
+    connect(cmdRoll_, &QPushButton::clicked, this, [this] { Forward([&] { game_->RollDice(); }); });
 }
 
 void MainWindow::BuildScoreBox()

@@ -1,9 +1,91 @@
 #include "kestro_game.h"
+#include "text.h"
+
+#include <algorithm>
 
 namespace kestro {
 
-void KestroGame::LoadMessages() {}
+const std::string kDefaultWinnerMessage = "W E   HAVE   A   W I N N E R  ! !";
 
-std::string KestroGame::PickMessage(MessageListId) { return {}; }
+MessageLines DefaultMessageLines(MessageListId id)
+{
+    if (id == MessageListId::Continue)
+        return {"K E E P   O N   G O I N'  ! !", "S O M E B O D Y   S T O P   M E  ! !",
+                "O H    Y E A H  ! !"};
+    return {"K  E  S  T  R  O  ! !", "C R A S H   A N D   B U R N  ! !",
+            "K E S T R O   D O E S N ' T   P A Y  ! !"};
+}
+
+std::string MessageKey(MessageListId id, const std::string& suffix)
+{
+    return (id == MessageListId::Continue ? "ContinueMessage" : "KestroMessage") + suffix;
+}
+
+std::string MessageLineKey(MessageListId id, int line)
+{
+    static const std::array<const char*, kMessageLines> words = {"One", "Two", "Three"};
+    return MessageKey(id, words.at(line));
+}
+
+// Each key is read on its own: a stored text that does not convert, or a number
+// outside its list, is reported and the variable keeps the value it had.
+void KestroGame::LoadMessages()
+{
+    for (const MessageListId id : {MessageListId::Continue, MessageListId::Kestro}) {
+        MessageList& list = state_.messages.list(id);
+        const MessageLines defaults = DefaultMessageLines(id);
+        for (int i = 0; i < kMessageLines; ++i) {
+            ReportingErrors([&] {
+                list.lines[i] = settings_.ReadSetting("Messages", MessageLineKey(id, i), defaults[i]);
+            });
+        }
+        ReportingErrors([&] {
+            const int useAll = TextToInteger(settings_.ReadSetting("Messages", MessageKey(id, "CheckBox"), "1"));
+            if (useAll != 0 && useAll != 1) throw KestroError::SubscriptOutOfRange();
+            list.useAll = int16_t(useAll);
+        });
+        ReportingErrors([&] {
+            const int number = TextToInteger(settings_.ReadSetting("Messages", MessageKey(id, "Number"), "0"));
+            if (number < 0 || number >= kMessageLines) throw KestroError::SubscriptOutOfRange();
+            list.number = int16_t(number);
+        });
+        ReportingErrors([&] {
+            list.isRandom =
+                TextToBool(settings_.ReadSetting("Messages", MessageKey(id, "IsRandom"), "True"));
+        });
+    }
+    ReportingErrors([&] {
+        state_.messages.WinnerMessageText =
+            settings_.ReadSetting("Messages", "WinnerMessage", kDefaultWinnerMessage);
+    });
+}
+
+std::string KestroGame::PickMessage(MessageListId id)
+{
+    MessageList& list = state_.messages.list(id);
+    const MessageLines& lines = list.lines;
+    if (list.number < 0 || list.number >= kMessageLines) list.number = 0;
+
+    if (list.useAll != 1) return lines[list.number];
+
+    // Only a hand-edited store can empty every line; drawing would never end.
+    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }))
+        return {};
+
+    if (list.isRandom) {
+        for (;;) {
+            const int k = std::min(int(3.0 * double(random_.NextSingle())), kMessageLines - 1);
+            if (!lines[k].empty()) return lines[k];
+        }
+    }
+
+    const std::string message = lines[list.number];
+    switch (list.number) {
+    case 0: list.number = lines[1].empty() ? 0 : 1; break;
+    case 1: list.number = lines[2].empty() ? 0 : 2; break;
+    default: list.number = 0; break;
+    }
+    return message;
+}
 
 } // namespace kestro

@@ -6,24 +6,39 @@
 
 namespace kestro {
 
+enum class MessageListId { Continue, Kestro };
+
+inline constexpr int kMessageLines = 3;
+using MessageLines = std::array<std::string, kMessageLines>;
+
+// The lines a new store starts with, and the winner text that stands in for an empty one.
+MessageLines DefaultMessageLines(MessageListId id);
+extern const std::string kDefaultWinnerMessage;
+
 struct MessageList {
-    std::array<std::string, 3> lines;  // "" marks an empty slot
+    MessageLines lines;                // "" marks an empty slot
     int16_t number = 0;                // the selected line; in order, the line shown next
     int16_t useAll = 1;                // 1 = every line, 0 = only line `number`
     bool isRandom = true;              // with every line: random, else in list order
 };
 
-enum class MessageListId { Continue, Kestro };
-
 struct MessageLists {
-    MessageList ContinueMessages;
-    MessageList KestroMessages;
-    std::string WinnerMessageText;
+    MessageList ContinueMessages{DefaultMessageLines(MessageListId::Continue)};
+    MessageList KestroMessages{DefaultMessageLines(MessageListId::Kestro)};
+    std::string WinnerMessageText = kDefaultWinnerMessage;
 
     MessageList& list(MessageListId id)
     {
         return id == MessageListId::Continue ? ContinueMessages : KestroMessages;
     }
+    const MessageList& list(MessageListId id) const
+    {
+        return id == MessageListId::Continue ? ContinueMessages : KestroMessages;
+    }
 };
+
+// The settings keys of a list, section "Messages": "ContinueMessageOne" ... "KestroMessageIsRandom".
+std::string MessageLineKey(MessageListId id, int line);  // line 0..2
+std::string MessageKey(MessageListId id, const std::string& suffix);
 
 } // namespace kestro

@@ -1,0 +1,167 @@
+// Roll evaluation: what a roll scores, where each die goes, hot dice, the entry
+// rule, and the bust.
+#include "kestro_game.h"
+#include "scoring.h"
+
+namespace kestro {
+
+void KestroGame::AddToTurnScore(int points)
+{
+    ReportingErrors([&] { AddToScore(state_.TurnScore, points); });
+}
+
+void KestroGame::SetAside(int die, DieState state)
+{
+    kestro::AttemptToMoveDie(state_.board, die, kKeepColumn);
+    state_.board.dice[die].kept = true;
+    state_.board.dice[die].state = state;
+}
+
+void KestroGame::CalculateLastRoll()
+{
+    GameState& s = state_;
+    auto count = [&](int face) { return int(s.FaceCount[face - 1]); };
+    // The dice showing a face, in increasing die order.
+    auto diceShowing = [&](int face) {
+        std::vector<int> dice;
+        for (int i = 0; i < kDiceCount; ++i)
+            if (s.DieValue[i] == face) dice.push_back(i);
+        return dice;
+    };
+
+    bool scored = false, run12345 = false, run23456 = false;
+    int runDice = 0, setAside = 0;
+    s.DiceRolledCount = int16_t(count(1) + count(2) + count(3) + count(4) + count(5) + count(6));
+
+    auto placeRun = [&](int firstFace, int lastFace) {
+        for (int face = firstFace; face <= lastFace; ++face) SetAside(diceShowing(face)[0], DieState::Dead);
+    };
+    auto hasEach = [&](int firstFace, int lastFace) {
+        for (int face = firstFace; face <= lastFace; ++face)
+            if (count(face) < 1) return false;
+        return true;
+    };
+    if (s.DiceRolledCount == 5 || s.DiceRolledCount == 6) {
+        if (count(1) == 1 && count(2) == 1 && count(3) == 1 && count(4) == 1 && count(5) == 1 &&
+            count(6) == 1) {
+            placeRun(1, 6);
+            runDice = 6;
+            AddToTurnScore(1000);
+            scored = true;
+        } else if (hasEach(1, 5)) {
+            placeRun(1, 5);
+            runDice = 5;
+            AddToTurnScore(500);
+            run12345 = scored = true;
+        } else if (hasEach(2, 6)) {
+            placeRun(2, 6);
+            runDice = 5;
+            AddToTurnScore(500);
+            run23456 = scored = true;
+        }
+    }
+
+    if (s.DiceRolledCount != runDice) {
+        auto setAsideDice = [&](const std::vector<int>& dice, DieState state, int points) {
+            for (int die : dice) {
+                SetAside(die, state);
+                ++setAside;
+            }
+            AddToTurnScore(points);
+            scored = true;
+        };
+        for (int face = 1; face <= 6; ++face) {
+            const int n = count(face);
+            const std::vector<int> dice = diceShowing(face);
+            const bool single = face == 1 || face == 5;
+            const bool besideRun = face == 1 ? run12345 : (run12345 || run23456);
+            if (n >= 3) {
+                setAsideDice(dice, DieState::AlmostDead, GetPointAmount(face, n));
+            } else if (single && n == 2 && besideRun) {
+                setAsideDice({dice[1]}, DieState::Dead, GetPointAmount(face, 1));
+            } else if (single && n >= 1 && !besideRun) {
+                setAsideDice(dice, DieState::AlmostDead, GetPointAmount(face, n));
+            }
+        }
+    }
+
+    if (scored) {
+        for (int i = 0; i < kDiceCount; ++i) {
+            Die& die = s.board.dice[i];
+            if (die.state == DieState::RollAgain && die.slotCode == kHomeSlotCode) {
+                kestro::AttemptToMoveDie(s.board, i, kRollAgainColumn);
+                die.kept = false;
+            }
+        }
+        s.KeptThisRoll = int16_t(setAside);
+        ReportingErrors([&] { DeadenNonMovableDice(); });
+        kestro::FillInAllPositionGaps(s.board);
+
+        s.ResetDiceOnRoll = true;
+        for (int die : s.board.KeepSlots) s.ResetDiceOnRoll = s.ResetDiceOnRoll && die != -1;
+        if (s.ResetDiceOnRoll) {
+            s.banner.kind = BannerKind::Continue;
+            ReportingErrors([&] { s.banner.text = PickMessage(MessageListId::Continue); });
+            s.banner.visible = true;
+            for (Die& die : s.board.dice) die.state = DieState::Dead;
+        }
+        ReportingErrors([&] { ShowTotalIfBankable(); });
+        return;
+    }
+
+    // A bust.
+    s.banner.kind = BannerKind::Kestro;
+    ReportingErrors([&] { s.banner.text = PickMessage(MessageListId::Kestro); });
+    s.buttons.cmdScoreEnabled = false;
+    s.banner.visible = true;
+    if (s.CurrentPlayer >= 0 && s.CurrentPlayer < kMaxPlayers) ++s.ConsecutiveBusts[s.CurrentPlayer];
+    if (s.KestroBeep) host_.Beep();
+    s.TurnJustEnded = true;
+    bool goesOn = true;
+    ReportingErrors([&] { goesOn = ChangePlayer(); });
+    if (ended_) return;
+    if (goesOn) {
+        if (s.ModemGame) s.RollBustedInModemGame = true;
+        for (Die& die : s.board.dice) die.state = DieState::Dead;
+        ReportingErrors([&] { InitializeCurrentScoring(); });
+        s.ResetDiceOnRoll = true;
+    } else if (s.ModemGame) {
+        s.GameEndedByRoll = true;
+    }
+}
+
+// The entry rule: the total line and Stop/Score once the player may bank.
+void KestroGame::ShowTotalIfBankable()
+{
+    GameState& s = state_;
+    if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size()))
+        throw KestroError::SubscriptOutOfRange();
+    const PlayerRecord& player = s.Players[s.CurrentPlayer];
+    if (player.Score >= 1000 || s.TurnScore >= 1000) {
+        SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, player.Score)));
+        if (player.Kind == kHuman && !s.ModemGame) s.buttons.cmdScoreEnabled = true;
+    } else {
+        SetTotalScore2("0");
+        SetTotalScore2(kNoTotal);
+    }
+}
+
+void KestroGame::PaintKeptDiceOfThisRoll(DieState state, int except)
+{
+    for (int i = 0; i < kDiceCount; ++i)
+        if (i != except && state_.board.dice[i].kept && state_.DieValue[i] != -1)
+            state_.board.dice[i].state = state;
+}
+
+// A roll whose set-aside dice are exactly one scoring unit keeps them locked.
+void KestroGame::DeadenNonMovableDice()
+{
+    static constexpr int kUnits[][3] = {{1, 1, 1}, {1, 3, 3}, {2, 3, 3}, {3, 3, 3},
+                                        {4, 3, 3}, {5, 1, 1}, {5, 3, 3}, {6, 3, 3}};
+    for (const auto& unit : kUnits) {
+        if (state_.FaceCount[unit[0] - 1] == unit[1] && state_.KeptThisRoll == unit[2])
+            PaintKeptDiceOfThisRoll(DieState::Dead);
+    }
+}
+
+} // namespace kestro

@@ -1,0 +1,162 @@
+// Die selection: a click moves a die, or its group, between KEEP and ROLL AGAIN.
+#include "kestro_game.h"
+#include "scoring.h"
+
+namespace kestro {
+
+namespace {
+const char* kCannotMove = "It is not possible to move this die.";
+}
+
+void KestroGame::ClickDie(int die)
+{
+    GameState& s = state_;
+    if (die < 0 || die >= kDiceCount) return;
+    if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) return;
+    const PlayerRecord& player = s.Players[s.CurrentPlayer];
+    if (player.Kind == kComputer) return;
+    if (s.ModemGame && player.Name == s.OpponentName) return;
+    if (s.DieClickPending) return;
+    if (s.ModemGame) {
+        s.DieClickPending = true;
+        s.buttons = PlayButtons{false, false, false};
+    }
+
+    const Die& clicked = s.board.dice[die];
+    bool moved = false;
+    if (ColumnOf(clicked.slotCode) == kKeepColumn && clicked.state == DieState::AlmostDead)
+        moved = MoveDie(die, kRollAgainColumn);
+    else if (ColumnOf(clicked.slotCode) == kRollAgainColumn)
+        moved = MoveDie(die, kKeepColumn);
+
+    if (!moved) {
+        if (s.ModemGame) {
+            s.DieClickPending = false;
+            host_.ShowModemSystemMessage(kCannotMove);
+            if (player.Score >= 1000 || s.TurnScore >= 1000) s.buttons.cmdScoreEnabled = true;
+            s.buttons.cmdRollEnabled = true;
+            host_.LetEventsRun();
+        } else {
+            host_.ShowMessage(kCannotMove, "Cannot move die", MessageButtons::Ok,
+                              MessageIcon::Information);
+        }
+        return;
+    }
+    if (s.ModemGame) {
+        host_.SendModemText("DIECLICK=" + std::to_string(die), true);
+        s.timer(TimerId::SpaceModemMoveDie).SetEnabled(true);
+    }
+}
+
+void KestroGame::pnlDieClickForModem(int die)
+{
+    if (die < 0 || die >= kDiceCount) return;
+    const Die& clicked = state_.board.dice[die];
+    if (ColumnOf(clicked.slotCode) == kKeepColumn && clicked.state == DieState::AlmostDead)
+        MoveDie(die, kRollAgainColumn);
+    else if (ColumnOf(clicked.slotCode) == kRollAgainColumn)
+        MoveDie(die, kKeepColumn);
+}
+
+void KestroGame::ReturnDie(int die)
+{
+    kestro::AttemptToMoveDie(state_.board, die, kRollAgainColumn);
+    --state_.KeptThisRoll;
+    state_.board.dice[die].kept = false;
+    state_.board.dice[die].state = DieState::RollAgain;
+}
+
+bool KestroGame::MoveDie(int die, int column)
+{
+    GameState& s = state_;
+    auto& dice = s.board.dice;
+    const int face = s.DieValue[die];
+    auto diceOfFace = [&](bool kept) {
+        std::vector<int> found;
+        for (int i = 0; i < kDiceCount; ++i)
+            if (s.DieValue[i] == face && dice[i].kept == kept) found.push_back(i);
+        return found;
+    };
+
+    if (column == kRollAgainColumn) {
+        const int c = s.KeptThisRoll;
+        const std::vector<int> group = diceOfFace(true);
+        const int n = int(group.size());
+        auto returnGroup = [&] {
+            for (int d : group) ReturnDie(d);
+            AddToTurnScore(-GetPointAmount(face, 3));
+        };
+        auto returnOne = [&](int groupSizeLeft) {
+            ReturnDie(die);
+            AddToTurnScore(-GetPointAmount(face, groupSizeLeft));
+        };
+        // Whether a triple is all that is left of the roll, to be locked.
+        auto lockLastTriple = [&] {
+            for (int i = 0; i < kDiceCount; ++i) {
+                if (i == die || !dice[i].kept || s.DieValue[i] == -1) continue;
+                const int f = s.DieValue[i];
+                int left = 0;
+                for (int j = 0; j < kDiceCount; ++j)
+                    if (j != die && dice[j].kept && s.DieValue[j] == f) ++left;
+                if (left == 3)
+                    for (int j = 0; j < kDiceCount; ++j)
+                        if (dice[j].kept && s.DieValue[j] == f) dice[j].state = DieState::Dead;
+                break;
+            }
+        };
+        if (c == 2) {
+            returnOne(1);
+            PaintKeptDiceOfThisRoll(DieState::Dead);
+        } else if (c == 3) {
+            returnOne(1);
+        } else if (c == 4) {
+            if (n == 3) {
+                returnGroup();
+                PaintKeptDiceOfThisRoll(DieState::Dead, die);
+            } else if (n == 4 || n == 1 || n == 2) {
+                returnOne(n == 4 ? 3 : 1);
+                lockLastTriple();
+            }
+        } else if (c == 5) {
+            if (n == 3) returnGroup();
+            else if (n == 5) returnOne(4);
+            else if (n == 4) returnOne(3);
+            else if (n == 1 || n == 2) returnOne(1);
+        }
+    } else {
+        const std::vector<int> free = diceOfFace(false);
+        const int r = int(free.size());
+        if (r >= 3) {
+            for (int d : free) {
+                kestro::AttemptToMoveDie(s.board, d, kKeepColumn);
+                ++s.KeptThisRoll;
+                dice[d].kept = true;
+            }
+            AddToTurnScore(GetPointAmount(face, r));
+        } else {
+            const int k = int(diceOfFace(true).size());
+            if (k < 3 && face != 1 && face != 5) return false;
+            kestro::AttemptToMoveDie(s.board, die, kKeepColumn);
+            ++s.KeptThisRoll;
+            dice[die].kept = true;
+            AddToTurnScore(k >= 3 ? GetPointAmount(face, k) : GetPointAmount(face, 1));
+        }
+        PaintKeptDiceOfThisRoll(DieState::AlmostDead);
+    }
+
+    kestro::FillInAllPositionGaps(s.board);
+
+    if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) return true;
+    const PlayerRecord& player = s.Players[s.CurrentPlayer];
+    if (s.TurnScore < 1000 && player.Score == 0) {
+        s.buttons.cmdScoreEnabled = false;
+        SetTotalScore2("0");
+        SetTotalScore2(kNoTotal);
+    } else {
+        if (!s.ModemGame && player.Kind == kHuman) s.buttons.cmdScoreEnabled = true;
+        ReportingErrors([&] { SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, player.Score))); });
+    }
+    return true;
+}
+
+} // namespace kestro

@@ -1,0 +1,48 @@
+// Passing play on and the end of the game.
+#include "kestro_game.h"
+
+namespace kestro {
+
+bool KestroGame::ChangePlayer()
+{
+    GameState& s = state_;
+    s.timer(TimerId::Computer).SetEnabled(false);
+    s.ComputerAttitudeChosen = false;
+    if (s.PlayerCount < 1 || int(s.Players.size()) < s.PlayerCount)
+        throw KestroError::SubscriptOutOfRange();
+    s.CurrentPlayer = s.CurrentPlayer >= s.PlayerCount - 1 ? 0 : int16_t(s.CurrentPlayer + 1);
+    s.scoreBox.lblCurrentPlayer = s.scoreBox.lblPlayer[s.CurrentPlayer];
+    s.scoreBox.rowIsCurrent.fill(false);
+    s.scoreBox.rowIsCurrent[s.CurrentPlayer] = true;
+
+    if (s.Players[s.CurrentPlayer].Kind == kComputer) {
+        if (!s.ModemGame || s.IsCaller) s.timer(TimerId::Computer).SetEnabled(true);
+        s.buttons = PlayButtons{false, false, false};
+    } else if (!s.ModemGame) {
+        s.buttons.cmdRollEnabled = true;
+    }
+
+    if (s.CurrentPlayer == s.FinalRoundPlayer) {
+        DetermineWinner();
+        return false;
+    }
+    return true;
+}
+
+void KestroGame::DetermineWinner()
+{
+    GameState& s = state_;
+    s.timer(TimerId::Computer).SetEnabled(false);
+    InitializeDice();
+    InitializeCurrentScoring();
+    s.buttons = PlayButtons{false, false, false};
+    s.banner.kind = BannerKind::Winner;
+    s.banner.text = s.messages.WinnerMessageText;
+    s.banner.visible = true;
+    s.board.keepCaptionVisible = false;
+    s.board.rollAgainCaptionVisible = false;
+    // The final standings and the play-again question follow here.
+    InitializeNewGame();
+}
+
+} // namespace kestro
