@@ -21,6 +21,17 @@ struct Die {
     int face = 0;           // the face the pips show; 0 = no pip visible
 };
 
+// A few die indexes, in increasing order, without allocating.
+struct DiceList {
+    std::array<int, kDiceCount> items{};
+    int count = 0;
+    void push_back(int die) { items[count++] = die; }
+    int size() const { return count; }
+    int operator[](int i) const { return items[i]; }
+    const int* begin() const { return items.data(); }
+    const int* end() const { return items.data() + count; }
+};
+
 struct DiceBoard {
     std::array<Die, kDiceCount> dice;
     std::array<int, kDiceCount> KeepSlots{-1, -1, -1, -1, -1, -1};

@@ -21,13 +21,11 @@ void KestroGame::CalculateLastRoll()
 {
     GameState& s = state_;
     auto count = [&](int face) { return int(s.FaceCount[face - 1]); };
-    // The dice showing a face, in increasing die order.
-    auto diceShowing = [&](int face) {
-        std::vector<int> dice;
-        for (int i = 0; i < kDiceCount; ++i)
-            if (s.DieValue[i] == face) dice.push_back(i);
-        return dice;
-    };
+    // The dice showing each face, in increasing die order.
+    std::array<DiceList, 7> byFace;
+    for (int i = 0; i < kDiceCount; ++i)
+        if (s.DieValue[i] >= 1 && s.DieValue[i] <= 6) byFace[s.DieValue[i]].push_back(i);
+    auto diceShowing = [&](int face) -> const DiceList& { return byFace[face]; };
 
     bool scored = false, run12345 = false, run23456 = false;
     int runDice = 0, setAside = 0;
@@ -62,7 +60,7 @@ void KestroGame::CalculateLastRoll()
     }
 
     if (s.DiceRolledCount != runDice) {
-        auto setAsideDice = [&](const std::vector<int>& dice, DieState state, int points) {
+        auto setAsideDice = [&](const DiceList& dice, DieState state, int points) {
             for (int die : dice) {
                 SetAside(die, state);
                 ++setAside;
@@ -72,13 +70,15 @@ void KestroGame::CalculateLastRoll()
         };
         for (int face = 1; face <= 6; ++face) {
             const int n = count(face);
-            const std::vector<int> dice = diceShowing(face);
+            const DiceList& dice = diceShowing(face);
             const bool single = face == 1 || face == 5;
             const bool besideRun = face == 1 ? run12345 : (run12345 || run23456);
             if (n >= 3) {
                 setAsideDice(dice, DieState::AlmostDead, GetPointAmount(face, n));
             } else if (single && n == 2 && besideRun) {
-                setAsideDice({dice[1]}, DieState::Dead, GetPointAmount(face, 1));
+                DiceList second;
+                second.push_back(dice[1]);
+                setAsideDice(second, DieState::Dead, GetPointAmount(face, 1));
             } else if (single && n >= 1 && !besideRun) {
                 setAsideDice(dice, DieState::AlmostDead, GetPointAmount(face, n));
             }

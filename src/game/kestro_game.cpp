@@ -29,15 +29,6 @@ void KestroGame::ReportError(const KestroError& error)
         host_.ShowMessage(text, "Kestro", MessageButtons::Ok, MessageIcon::None);
 }
 
-void KestroGame::ReportingErrors(const std::function<void()>& statement)
-{
-    try {
-        statement();
-    } catch (const KestroError& error) {
-        ReportError(error);
-    }
-}
-
 void KestroGame::EndProgram()
 {
     if (ended_) return;

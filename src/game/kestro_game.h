@@ -8,7 +8,6 @@
 #include "random_source.h"
 #include "settings/settings_store.h"
 
-#include <functional>
 #include <string>
 
 namespace kestro {
@@ -67,7 +66,14 @@ public:
     // game, in the Modem Messages window.
     void ReportError(const KestroError& error);
     // Runs one statement under "report and go on": an error is reported and swallowed.
-    void ReportingErrors(const std::function<void()>& statement);
+    template <class Statement> void ReportingErrors(Statement&& statement)
+    {
+        try {
+            statement();
+        } catch (const KestroError& error) {
+            ReportError(error);
+        }
+    }
 
     // Ends the program: the host closes every window; no routine goes on after it.
     void EndProgram();

@@ -70,10 +70,11 @@ void KestroGame::OnTotalScore2Changed()
     if (state_.FormLoading) return;
     ScoreBox& box = state_.scoreBox;
     const std::string& name = PlayerAt(state_, state_.CurrentPlayer).Name;
-    box.lblTotalScore1 = "( " + name + "'s total score if current score is taken:";
+    const bool minimum = box.lblTotalScore2 != kNoTotal && state_.buttons.cmdContinueEnabled;
+    // Rebuilt in place: this runs on every roll.
+    box.lblTotalScore1.assign("( ").append(name).append(
+        minimum ? "'s minimum score if continue is successful:" : "'s total score if current score is taken:");
     if (box.lblTotalScore2 != kNoTotal) {
-        if (state_.buttons.cmdContinueEnabled)
-            box.lblTotalScore1 = "( " + name + "'s minimum score if continue is successful:";
         box.totalLineEnabled = true;
     } else {
         box.totalLineEnabled = false;

@@ -72,7 +72,7 @@ bool KestroGame::MoveDie(int die, int column)
     auto& dice = s.board.dice;
     const int face = s.DieValue[die];
     auto diceOfFace = [&](bool kept) {
-        std::vector<int> found;
+        DiceList found;
         for (int i = 0; i < kDiceCount; ++i)
             if (s.DieValue[i] == face && dice[i].kept == kept) found.push_back(i);
         return found;
@@ -80,7 +80,7 @@ bool KestroGame::MoveDie(int die, int column)
 
     if (column == kRollAgainColumn) {
         const int c = s.KeptThisRoll;
-        const std::vector<int> group = diceOfFace(true);
+        const DiceList group = diceOfFace(true);
         const int n = int(group.size());
         auto returnGroup = [&] {
             for (int d : group) ReturnDie(d);
@@ -124,7 +124,7 @@ bool KestroGame::MoveDie(int die, int column)
             else if (n == 1 || n == 2) returnOne(1);
         }
     } else {
-        const std::vector<int> free = diceOfFace(false);
+        const DiceList free = diceOfFace(false);
         const int r = int(free.size());
         if (r >= 3) {
             for (int d : free) {
