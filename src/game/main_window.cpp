@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "board_widgets.h"
+#include "dialogs/messages_dialog.h"
 #include "twips.h"
 
 #include <QAction>
@@ -229,6 +230,10 @@ void MainWindow::BuildMenus()
     options->addSeparator();
     mnuColors_ = addItem(options, "mnuColors", "&Colors...");
     mnuMessages_ = addItem(options, "mnuMessages", "&Messages...");
+    connect(mnuMessages_, &QAction::triggered, this, [this] {
+        auto* dialog = new MessagesDialog(*game_, this);
+        dialog->show();
+    });
 
     mnuModem_ = menuBar()->addMenu("&Modem");
     mnuModem_->setObjectName("mnuModem");

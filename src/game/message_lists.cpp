@@ -68,11 +68,10 @@ std::string KestroGame::PickMessage(MessageListId id)
 
     if (list.useAll != 1) return lines[list.number];
 
-    // Only a hand-edited store can empty every line; drawing would never end.
-    if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }))
-        return {};
-
     if (list.isRandom) {
+        // Only a hand-edited store can empty every line; drawing would never end.
+        if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }))
+            return {};
         for (;;) {
             const int k = std::min(int(3.0 * double(random_.NextSingle())), kMessageLines - 1);
             if (!lines[k].empty()) return lines[k];

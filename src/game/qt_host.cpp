@@ -2,9 +2,12 @@
 
 #include "dialogs/players_dialog.h"
 #include "dialogs/players_form.h"
+#include "dialogs/splash_form.h"
+#include "dialogs/splash_window.h"
 #include "main_window.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -68,6 +71,18 @@ void QtHost::RunPlayersDialog(PlayersForm& form)
     if (wasBusy) SetBusyPointer(false);
     dialog.exec();
     if (wasBusy && !form.closed()) SetBusyPointer(true);
+}
+
+void QtHost::ShowSplash()
+{
+    if (!splashEnabled_) return;
+    SplashForm form(window_.game());
+    form.Load();
+    SplashWindow splash(form, window_.windowIcon());
+    QEventLoop loop;
+    QObject::connect(&splash, &SplashWindow::finished, &loop, &QEventLoop::quit);
+    splash.show();
+    if (splash.isVisible()) loop.exec();
 }
 
 void QtHost::ShowMainWindow()

@@ -22,6 +22,8 @@ public:
     std::string InputBox(const std::string& prompt, const std::string& title,
                          const std::string& preset) override;
     void RunPlayersDialog(PlayersForm& form) override;
+    // Shows the splash window and waits in a local event loop until it closes.
+    void ShowSplash() override;
     void ShowMainWindow() override;
     void Repaint() override;
     void SetBusyPointer(bool busy) override;
@@ -36,6 +38,8 @@ public:
     {
         playersDriver_ = std::move(driver);
     }
+    // False: start-up skips the splash (tests, benchmarks, pictures).
+    void setSplashEnabled(bool enabled) { splashEnabled_ = enabled; }
     // What ending the program does beyond closing the windows (the program quits its loop).
     void setOnEnd(std::function<void()> onEnd) { onEnd_ = std::move(onEnd); }
 
@@ -45,6 +49,7 @@ private:
     std::function<void(PlayersDialog&)> playersDriver_;
     std::function<void()> onEnd_;
     bool busy_ = false;
+    bool splashEnabled_ = true;
 };
 
 } // namespace kestro

@@ -33,6 +33,7 @@ struct Window {
     explicit Window(bool emptyStore = false)
     {
         if (!emptyStore) window.settings().WriteSetting("Settings", "PlayingOrder", "0");
+        window.host().setSplashEnabled(false);
         window.host().setScript(&script);
         window.host().setOnEnd([this] { ended = true; });
         window.host().setPlayersDialogDriver([this](PlayersDialog& d) {
