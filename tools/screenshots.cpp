@@ -4,6 +4,8 @@
 //
 // Usage: screenshots <output folder>   (run it on the offscreen platform)
 #include "dialogs/players_dialog.h"
+#include "dialogs/splash_form.h"
+#include "dialogs/splash_window.h"
 #include "game/application_font.h"
 #include "game/main_window.h"
 #include "settings/memory_settings_store.h"
@@ -35,6 +37,9 @@ public:
 struct Stage {
     MainWindow& window;
     PlayersDialog* players = nullptr;  // only while the Players dialog is open
+    // A splash built by the scene, kept until its picture is taken.
+    std::unique_ptr<kestro::SplashForm> splashForm;
+    std::unique_ptr<kestro::SplashWindow> splash;
 };
 
 struct Scene {
@@ -72,11 +77,24 @@ void SeatEight(PlayersDialog& dialog)
 
 QWidget* MainWindowOf(Stage& stage) { return &stage.window; }
 
-const std::array<Scene, 4> kScenes = {{
+// The splash's last frame: every die and the points shown, just before it closes.
+// Its roll comes from the game's source, which "seeds from the clock" with a fixed seed.
+QWidget* SplashLastFrame(Stage& stage)
+{
+    stage.splashForm = std::make_unique<kestro::SplashForm>(stage.window.game());
+    stage.splashForm->Load();
+    stage.splash =
+        std::make_unique<kestro::SplashWindow>(*stage.splashForm, stage.window.windowIcon());
+    for (int i = 0; i < kestro::kDiceCount; ++i) stage.splash->tick();
+    return stage.splash.get();
+}
+
+const std::array<Scene, 5> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
     {"main_eight_players.png", false, SeatEight, MainWindowOf},
+    {"splash.png", false, {}, SplashLastFrame},
 }};
 
 // Runs one scene in a fresh window and saves its picture; false when it failed.
@@ -86,6 +104,7 @@ bool Shoot(const Scene& scene, const QDir& folder)
                       std::make_unique<FixedRandomSource>());
     kestro::HostScript script;  // message boxes answer from here instead of showing
     window.host().setScript(&script);
+    window.host().setSplashEnabled(false);  // start-up would wait for it; splash.png draws it
     Stage stage{window};
     QPixmap picture;
     auto take = [&] {

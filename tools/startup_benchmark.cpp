@@ -76,11 +76,12 @@ int RunChild(const std::string& kind, long long t0, int argc, char* argv[])
         return RunUntilIdle(app, t0);
     }
     // Set up as main.cpp does, but with settings in memory, never the user's.
-    // Kestro has no splash window yet; once it has, it must be skipped here too.
+    // The splash is skipped: it waits on purpose, and that is not start-up work.
     QApplication::setApplicationName("Kestro");
     kestro::SetApplicationFont();
     kestro::MainWindow window(std::make_unique<kestro::MemorySettingsStore>(),
                               std::make_unique<kestro::StdRandomSource>());
+    window.host().setSplashEnabled(false);
     window.host().setOnEnd([] { QCoreApplication::exit(0); });
     window.host().setPlayersDialogDriver(
         [](kestro::PlayersDialog& dialog) { dialog.okButton()->click(); });

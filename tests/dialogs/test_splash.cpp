@@ -25,12 +25,15 @@ public:
     void SeedFromClock() override { Seed(seed); }
 };
 
-// Scripted draws for the splash: "f3" or "r7" pick the numbered choice out of 6 or
-// of the 39 rows; "top6" and "top39" push the largest u below 1.
+// Scripted draws for the splash: "f3" or "r7" pick that choice out of 6 or out of
+// the 39 rows with a u in the middle of its range; "0" is u = 0 and "top" the
+// largest single-precision u below 1.
 void PushDraws(ScriptedRandom& random, const QString& draws)
 {
     for (const QString& draw : draws.split(' ', Qt::SkipEmptyParts)) {
-        if (draw.startsWith("top")) {
+        if (draw == "0") {
+            random.values.push_back(0.0);
+        } else if (draw == "top") {
             random.values.push_back(std::nextafter(1.0f, 0.0f));
         } else {
             const int n = draw.startsWith('r') ? kShowcaseRollCount : 6;
@@ -106,11 +109,10 @@ private slots:
                                 << "8000   Points   ! !";
         QTest::newRow("six 4s") << "f3 f4 f6 f5 f4 f3 f2 f1" << "6,5,4,3,2,1" << "4,4,4,4,4,4"
                                 << "3200   Points   ! !";
-        QTest::newRow("u = 0 picks row 1") << "f1 f1 f2 f3 f4 f5 f6 f1" << "1,2,3,4,5,6"
+        QTest::newRow("u = 0 picks row 1") << "0 0 f2 f3 f4 f5 f6 0" << "1,2,3,4,5,6"
                                            << "1,1,1,2,2,2" << "1200   Points   ! !";
-        QTest::newRow("u near 1 picks row 39") << "top6 f4 f5 f6 top6 f1 f2 f3 top39"
-                                               << "4,5,6,6,1,2" << "6,6,5,5,6,6"
-                                               << "2450   Points   ! !";
+        QTest::newRow("u near 1 picks row 39") << "top f4 f5 f6 top f1 f2 f3 top" << "4,5,6,1,2,3"
+                                               << "6,6,5,6,6,6" << "2450   Points   ! !";
     }
 
     void drawPicksARollAndItsOrder()
@@ -120,12 +122,7 @@ private slots:
         QFETCH(QString, faces);
         QFETCH(QString, points);
         GameFixture f;
-        // "f1" is the u that gives 1; make it exactly 0 where the row says so.
         PushDraws(f.random, draws);
-        if (QString(QTest::currentDataTag()).startsWith("u = 0")) {
-            f.random.values.front() = 0.0;
-            f.random.values.back() = 0.0;
-        }
         SplashForm form(f.game);
         form.Load();
         QVERIFY(f.random.values.empty());
