@@ -7,6 +7,13 @@
 namespace kestro {
 
 class PlayersForm;
+class StandingsForm;
+
+// A size on the screen, in twips.
+struct ScreenArea {
+    int width = 0;
+    int height = 0;
+};
 
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Information, Question, Exclamation };
@@ -23,6 +30,16 @@ public:
                                  const std::string& preset) = 0;
     // Shows the Players dialog modally until the form closes (OK, Exit, a modem game).
     virtual void RunPlayersDialog(PlayersForm& form) = 0;
+    // The final standings, modally until the window closes. A host without
+    // windows answers Yes: another game.
+    virtual void RunFinalStandings(StandingsForm& form);
+    // The standings window during play, not modally; closing and moving it if open.
+    virtual void ShowStandings() {}
+    virtual void CloseStandings() {}
+    virtual bool StandingsOpen() { return false; }
+    virtual void MoveStandings(float /*left*/, float /*top*/) {}
+    // The screen's size in twips.
+    virtual ScreenArea ScreenTwips() { return {1024 * 15, 768 * 15}; }
     // Shows the splash window modally until it closes itself.
     virtual void ShowSplash() {}
 

@@ -36,6 +36,9 @@ public:
     void MenuExit();
     void MenuBeep();
     void MenuPlayingOrder();
+    void MenuPlayerStandings();
+    void MenuCenterStandings();
+    void MenuDisconnect();
     void ApplyPlayingOrder(int mode);
     void ApplyComputerSpeed(int mode);
     void ShuffleSeatOrder();
@@ -54,6 +57,12 @@ public:
     // Passes play to the next seat; false when the game has ended.
     bool ChangePlayer();
     void DetermineWinner();
+    // Banking and taking over the dice left on the table.
+    void ScorePoints();
+    void ContinueRolling();
+    // The Stop/Score and Continue buttons.
+    void ClickScore();
+    void ClickContinue();
 
     // The message lists: read from the store at start-up; the next banner text of a list.
     void LoadMessages();

@@ -1,4 +1,5 @@
 // The main window's menu items and the option routines behind them.
+#include "dialogs/standings_form.h"
 #include "kestro_game.h"
 #include "text.h"
 
@@ -37,6 +38,32 @@ void KestroGame::MenuBeep()
 void KestroGame::MenuPlayingOrder()
 {
     ApplyPlayingOrder(state_.menus.playingOrderChecked ? 0 : 1);
+}
+
+void KestroGame::MenuPlayerStandings()
+{
+    if (!state_.GameOverStandings) {
+        host_.ShowStandings();
+        return;
+    }
+    StandingsForm form(*this);
+    form.Load();
+    host_.RunFinalStandings(form);
+}
+
+void KestroGame::MenuCenterStandings()
+{
+    const ScreenArea screen = host_.ScreenTwips();
+    settings_.WriteSetting("Settings", "LeftStandingsForm", SingleToText(CentredStandingsLeft(screen.width)));
+    settings_.WriteSetting("Settings", "TopStandingsForm", SingleToText(CentredStandingsTop(screen.height)));
+    const float left = TextToSingle(settings_.ReadSetting("Settings", "LeftStandingsForm", "0"));
+    const float top = TextToSingle(settings_.ReadSetting("Settings", "TopStandingsForm", "0"));
+    if (host_.StandingsOpen()) host_.MoveStandings(left, top);
+}
+
+void KestroGame::MenuDisconnect()
+{
+    // Ending the connection arrives with modem play.
 }
 
 void KestroGame::ApplyPlayingOrder(int mode)

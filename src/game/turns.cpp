@@ -35,14 +35,44 @@ void KestroGame::DetermineWinner()
     s.timer(TimerId::Computer).SetEnabled(false);
     InitializeDice();
     InitializeCurrentScoring();
+    s.banner.visible = false;
     s.buttons = PlayButtons{false, false, false};
+    s.board.keepCaptionVisible = false;
+    s.board.rollAgainCaptionVisible = false;
+
     s.banner.kind = BannerKind::Winner;
     s.banner.text = s.messages.WinnerMessageText;
     s.banner.visible = true;
-    s.board.keepCaptionVisible = false;
-    s.board.rollAgainCaptionVisible = false;
-    // The final standings and the play-again question follow here.
-    InitializeNewGame();
+
+    const bool wasModemGame = s.ModemGame;
+    std::string opponent;
+    if (wasModemGame) {
+        opponent = s.OpponentName;
+        s.OpponentName.clear();
+        s.LocalName.clear();
+        s.LocalGoesFirst.clear();
+        s.RandomPlayerOrder.clear();
+        s.timer(TimerId::GetModemMessage).SetEnabled(false);
+    }
+
+    host_.CloseStandings();
+    s.GameOverStandings = true;
+    MenuPlayerStandings();
+    s.GameOverStandings = false;
+    if (ended_) return;
+
+    if (s.PlayAgain) {
+        if (!s.ModemGame && wasModemGame)
+            host_.ShowMessage(opponent + " decided not to play another game.", "Game Over",
+                              MessageButtons::Ok, MessageIcon::Information);
+        InitializeNewGame();
+    } else if (s.ModemGame) {
+        MenuDisconnect();
+    } else if (wasModemGame) {
+        InitializeNewGame();
+    } else {
+        EndProgram();
+    }
 }
 
 } // namespace kestro

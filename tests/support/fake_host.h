@@ -2,6 +2,7 @@
 // A host for engine tests: boxes answer from a script, the Players dialog is
 // played by a preset routine, and everything shown is recorded.
 #include "dialogs/players_form.h"
+#include "dialogs/standings_form.h"
 #include "game/host.h"
 #include "game/host_script.h"
 #include "game/kestro_game.h"
@@ -20,6 +21,11 @@ public:
     // Plays each Players dialog; the default presses OK.
     std::function<void(PlayersForm&)> playersDialog = [](PlayersForm& form) { form.ClickOk(); };
     int playersDialogsShown = 0;
+    // Answers the final standings; the default presses Yes.
+    std::function<void(StandingsForm&)> finalStandings = [](StandingsForm& form) { form.ClickRefreshYes(); };
+    std::vector<std::string> finalWinners;  // the winner line of each final standings shown
+    int standingsShown = 0;
+    int standingsClosed = 0;
     int beeps = 0;
     bool programEnded = false;
     std::vector<std::string> modemMessages;
@@ -39,6 +45,14 @@ public:
         playersDialog(form);
         if (!form.closed()) throw std::logic_error("the Players dialog was left open");
     }
+    void RunFinalStandings(StandingsForm& form) override
+    {
+        finalWinners.push_back(form.winnerText());
+        finalStandings(form);
+        if (!form.closed()) throw std::logic_error("the final standings were left open");
+    }
+    void ShowStandings() override { ++standingsShown; }
+    void CloseStandings() override { ++standingsClosed; }
     void SetBusyPointer(bool) override {}
     void Beep() override { ++beeps; }
     void ShowModemSystemMessage(const std::string& text) override { modemMessages.push_back(text); }

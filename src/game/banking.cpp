@@ -1,0 +1,121 @@
+// Banking the turn, the no-ties rule, the final round, and the Continue offer.
+#include "kestro_game.h"
+
+namespace kestro {
+
+namespace {
+const char* kNoTies =
+    "This isn't Hockey or Soccer...  No tie games in the game of Kestro.  You must continue to "
+    "roll until you either pass the leader or lose your current score.";
+
+std::string WithoutTrailingBlanks(std::string text)
+{
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+} // namespace
+
+void KestroGame::ClickScore()
+{
+    if (state_.ModemGame) state_.buttons.cmdRollEnabled = false;
+    ScorePoints();
+}
+
+void KestroGame::ClickContinue()
+{
+    if (state_.ModemGame) state_.buttons.cmdRollEnabled = false;
+    ContinueRolling();
+}
+
+void KestroGame::ScorePoints()
+{
+    GameState& s = state_;
+    s.buttons.cmdScoreEnabled = false;
+    if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) {
+        ReportError(KestroError::SubscriptOutOfRange());
+        return;
+    }
+    const int current = s.CurrentPlayer;
+    PlayerRecord& player = s.Players[current];
+    const bool local = !s.ModemGame || player.Name == s.LocalName || (player.Kind == kComputer && s.IsCaller);
+
+    // A total past 32,767 is reported; the score keeps its value and play passes on.
+    bool candidateKnown = true;
+    int16_t candidate = player.Score;
+    if (local) {
+        candidateKnown = false;
+        ReportingErrors([&] {
+            candidate = CheckedSum(player.Score, s.TurnScore);
+            candidateKnown = true;
+        });
+    }
+    s.TurnJustEnded = true;
+    s.ConsecutiveBusts[current] = 0;
+
+    if (candidateKnown && s.FinalRoundPlayer != -1 && s.FinalRoundPlayer < int(s.Players.size()) &&
+        candidate == s.Players[s.FinalRoundPlayer].Score) {
+        if (!s.ModemGame) {
+            host_.ShowMessage(kNoTies, "No ties in Kestro!", MessageButtons::Ok, MessageIcon::Information);
+        } else if (player.Name == s.LocalName) {
+            host_.ShowModemSystemMessage(kNoTies);
+            host_.LetEventsRun();
+        }
+        if (player.Kind == kComputer) {
+            if (!s.ModemGame || s.IsCaller) RollDice();
+        } else if (local) {
+            s.buttons.cmdRollEnabled = true;
+        }
+        return;
+    }
+
+    if (local && candidateKnown) {
+        player.Score = candidate;
+        s.scoreBox.lblScore[current] = std::to_string(candidate);
+        if (s.ModemGame) host_.SendModemText("SCORE=" + std::to_string(candidate), true);
+    }
+
+    if (player.Score >= 15000 && s.FinalRoundPlayer == -1) {
+        s.FinalRoundPlayer = int16_t(current);
+        const std::string text = WithoutTrailingBlanks(player.Name) +
+                                 " has just passed 15,000 points.  Each player will have one final try to win the game.";
+        if (!s.ModemGame) {
+            host_.ShowMessage(text, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
+        } else {
+            host_.ShowModemSystemMessage(text);
+            host_.LetEventsRun();
+        }
+    }
+
+    bool goesOn = true;
+    ReportingErrors([&] { goesOn = ChangePlayer(); });
+    if (!goesOn || ended_) return;
+
+    const PlayerRecord& next = s.Players[s.CurrentPlayer];
+    if (next.Score < 1000) {
+        InitializeDice();
+        ReportingErrors([&] { InitializeCurrentScoring(); });
+        s.banner.visible = false;
+    } else {
+        if (next.Kind == kHuman) {
+            if (!s.ModemGame) s.buttons.cmdContinueEnabled = true;
+            ReportingErrors([&] { SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, next.Score))); });
+        }
+        s.ContinueOffered = true;
+        PaintKeptDiceOfThisRoll(DieState::Dead);
+    }
+
+    if (s.ModemGame && next.Name == s.LocalName) {
+        s.ContinuePending = true;
+        s.timer(TimerId::SpaceModemRolling).SetEnabled(true);
+    }
+}
+
+void KestroGame::ContinueRolling()
+{
+    state_.ContinueOffered = false;
+    state_.buttons.cmdContinueEnabled = false;
+    if (state_.ModemGame) state_.RollIsContinue = true;
+    RollDice();
+}
+
+} // namespace kestro
