@@ -3,7 +3,9 @@
 // random seed, so every run draws the same pictures.
 //
 // Usage: screenshots <output folder>   (run it on the offscreen platform)
+#include "dialogs/messages_dialog.h"
 #include "dialogs/players_dialog.h"
+#include "dialogs/standings_window.h"
 #include "dialogs/splash_form.h"
 #include "dialogs/splash_window.h"
 #include "game/application_font.h"
@@ -18,6 +20,7 @@
 #include <QPushButton>
 
 #include <array>
+#include <deque>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -27,19 +30,40 @@ namespace {
 using kestro::MainWindow;
 using kestro::PlayersDialog;
 
-// The program's random source, but "seeding from the clock" takes a fixed seed.
+// The program's random source, but "seeding from the clock" takes a fixed seed,
+// and preset dice come first.
 class FixedRandomSource : public kestro::StdRandomSource {
 public:
     void SeedFromClock() override { Seed(20240601); }
+    double NextDouble() override
+    {
+        if (faces_.empty()) return StdRandomSource::NextDouble();
+        const int face = faces_.front();
+        faces_.pop_front();
+        return (face - 1) / 6.0 + 0.01;
+    }
+    void PresetFaces(std::initializer_list<int> faces) { faces_.insert(faces_.end(), faces); }
+
+private:
+    std::deque<int> faces_;
 };
 
 // What a scene can picture.
 struct Stage {
     MainWindow& window;
+    FixedRandomSource& random;
     PlayersDialog* players = nullptr;  // only while the Players dialog is open
     // A splash built by the scene, kept until its picture is taken.
     std::unique_ptr<kestro::SplashForm> splashForm;
     std::unique_ptr<kestro::SplashWindow> splash;
+    std::unique_ptr<QWidget> dialog;  // a dialog built by the scene
+
+    // Presses Roll with these faces coming up.
+    void Roll(std::initializer_list<int> faces)
+    {
+        random.PresetFaces(faces);
+        window.findChild<QPushButton*>("cmdRoll")->click();
+    }
 };
 
 struct Scene {
@@ -89,23 +113,109 @@ QWidget* SplashLastFrame(Stage& stage)
     return stage.splash.get();
 }
 
-const std::array<Scene, 5> kScenes = {{
+void SeatTwoPeople(PlayersDialog& dialog)
+{
+    SetRow(dialog, 0, "Alice", kestro::kHuman);
+    SetRow(dialog, 1, "Bob", kestro::kHuman);
+}
+
+void SeatThreePeople(PlayersDialog& dialog)
+{
+    dialog.numberList()->setCurrentIndex(2);
+    emit dialog.numberList()->activated(2);
+    SeatTwoPeople(dialog);
+    SetRow(dialog, 2, "Carol", kestro::kHuman);
+}
+
+// Banked scores for a game in progress.
+void SetScores(Stage& stage, std::initializer_list<int> scores)
+{
+    kestro::GameState& state = stage.window.game().state();
+    int seat = 0;
+    for (int score : scores) {
+        state.Players[seat].Score = int16_t(score);
+        state.scoreBox.lblScore[seat] = std::to_string(score);
+        ++seat;
+    }
+    stage.window.Refresh();
+}
+
+QWidget* AfterAScoringRoll(Stage& stage)
+{
+    stage.Roll({1, 5, 2, 2, 3, 6});
+    return &stage.window;
+}
+
+QWidget* AfterHotDice(Stage& stage)
+{
+    stage.Roll({2, 2, 2, 3, 3, 3});
+    return &stage.window;
+}
+
+QWidget* AfterABust(Stage& stage)
+{
+    stage.Roll({2, 2, 3, 3, 4, 6, 2});  // the last draw leaves the six dice as they are
+    return &stage.window;
+}
+
+QWidget* ContinueOffered(Stage& stage)
+{
+    SetScores(stage, {500, 2000, 900});
+    stage.Roll({1, 1, 1, 2, 2, 2});
+    stage.window.findChild<QPushButton*>("cmdScore")->click();
+    return &stage.window;
+}
+
+QWidget* MessagesDialog(Stage& stage)
+{
+    stage.dialog = std::make_unique<kestro::MessagesDialog>(stage.window.game(), nullptr);
+    return stage.dialog.get();
+}
+
+QWidget* StandingsDuringPlay(Stage& stage)
+{
+    SetScores(stage, {3250, 7400, 3250});
+    stage.window.game().MenuPlayerStandings();
+    return stage.window.host().standingsWindow();
+}
+
+QWidget* FinalStandings(Stage& stage)
+{
+    SetScores(stage, {15350, 12100, 9800});
+    stage.window.game().state().GameOverStandings = true;
+    auto form = std::make_unique<kestro::StandingsForm>(stage.window.game());
+    form->Load();
+    kestro::StandingsForm& shown = *form;
+    stage.dialog = std::make_unique<kestro::StandingsWindow>(shown, std::move(form), nullptr);
+    return stage.dialog.get();
+}
+
+const std::array<Scene, 12> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
     {"main_eight_players.png", false, SeatEight, MainWindowOf},
     {"splash.png", false, {}, SplashLastFrame},
+    {"board_scoring_roll.png", false, SeatTwoPeople, AfterAScoringRoll},
+    {"board_hot_dice.png", false, SeatTwoPeople, AfterHotDice},
+    {"board_bust.png", false, SeatTwoPeople, AfterABust},
+    {"board_continue_offered.png", false, SeatThreePeople, ContinueOffered},
+    {"messages_dialog.png", false, {}, MessagesDialog},
+    {"standings_play.png", false, SeatThreePeople, StandingsDuringPlay},
+    {"standings_final.png", false, SeatThreePeople, FinalStandings},
 }};
 
 // Runs one scene in a fresh window and saves its picture; false when it failed.
 bool Shoot(const Scene& scene, const QDir& folder)
 {
-    MainWindow window(std::make_unique<kestro::MemorySettingsStore>(),
-                      std::make_unique<FixedRandomSource>());
+    auto random = std::make_unique<FixedRandomSource>();
+    FixedRandomSource& dice = *random;
+    MainWindow window(std::make_unique<kestro::MemorySettingsStore>(), std::move(random));
+    window.settings().WriteSetting("Settings", "PlayingOrder", "0");  // seats in dialog order
     kestro::HostScript script;  // message boxes answer from here instead of showing
     window.host().setScript(&script);
     window.host().setSplashEnabled(false);  // start-up would wait for it; splash.png draws it
-    Stage stage{window};
+    Stage stage{window, dice, nullptr, {}, {}, {}};
     QPixmap picture;
     auto take = [&] {
         if (QWidget* widget = scene.build(stage)) picture = widget->grab();

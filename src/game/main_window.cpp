@@ -137,6 +137,8 @@ void MainWindow::BuildBoard()
     cmdRoll_ = makeButton("cmdRoll", "&Roll", TwipsRect(3090, 2820, 1005, 315));
     cmdContinue_ = makeButton("cmdContinue", "&Continue", TwipsRect(4290, 2820, 1005, 315));
     connect(cmdRoll_, &QPushButton::clicked, this, [this] { Forward([&] { game_->RollDice(); }); });
+    connect(cmdScore_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickScore(); }); });
+    connect(cmdContinue_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickContinue(); }); });
 }
 
 void MainWindow::BuildScoreBox()
@@ -203,7 +205,11 @@ void MainWindow::BuildMenus()
     mnuStandings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
     QMenu* center = game->addMenu("&Center Window");
     center->setObjectName("mnuCenterWindow");
+    connect(mnuStandings_, &QAction::triggered, this,
+            [this] { Forward([&] { game_->MenuPlayerStandings(); }); });
     mnuCenterStandings_ = addItem(center, "mnuCenterStandings", "P&layer Standings Window");
+    connect(mnuCenterStandings_, &QAction::triggered, this,
+            [this] { Forward([&] { game_->MenuCenterStandings(); }); });
     mnuCenterMessages_ = addItem(center, "mnuCenterModemMessages", "&Modem Messages Window");
     game->addSeparator();
     mnuExit_ = addItem(game, "mnuExit", "E&xit");

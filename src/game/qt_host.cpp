@@ -2,6 +2,7 @@
 
 #include "dialogs/players_dialog.h"
 #include "dialogs/players_form.h"
+#include "dialogs/standings_window.h"
 #include "dialogs/splash_form.h"
 #include "dialogs/splash_window.h"
 #include "main_window.h"
@@ -83,6 +84,56 @@ void QtHost::ShowSplash()
     QObject::connect(&splash, &SplashWindow::finished, &loop, &QEventLoop::quit);
     splash.show();
     if (splash.isVisible()) loop.exec();
+}
+
+void QtHost::RunFinalStandings(StandingsForm& form)
+{
+    window_.Refresh();
+    StandingsWindow dialog(form, nullptr, &window_);
+    dialog.setModal(true);
+    if (standingsDriver_) QTimer::singleShot(0, &dialog, [this, &dialog] { standingsDriver_(dialog); });
+    dialog.exec();
+}
+
+void QtHost::ShowStandings()
+{
+    if (standings_) {
+        standings_->form().Load();
+        standings_->Show();
+    } else {
+        auto form = std::make_unique<StandingsForm>(window_.game());
+        form->Load();
+        StandingsForm& shown = *form;
+        standings_ = new StandingsWindow(shown, std::move(form), &window_);
+        standings_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    standings_->show();
+    standings_->raise();
+    standings_->activateWindow();
+}
+
+void QtHost::CloseStandings()
+{
+    if (standings_) standings_->close();
+}
+
+StandingsWindow* QtHost::standingsWindow() const { return standings_.data(); }
+
+bool QtHost::StandingsOpen() { return standings_ && standings_->isVisible(); }
+
+void QtHost::MoveStandings(float left, float top)
+{
+    if (!standings_) return;
+    standings_->MoveTo(left, top);
+    standings_->show();
+    standings_->raise();
+}
+
+ScreenArea QtHost::ScreenTwips()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return Host::ScreenTwips();
+    return {screen->geometry().width() * 15, screen->geometry().height() * 15};
 }
 
 void QtHost::ShowMainWindow()

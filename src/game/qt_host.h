@@ -4,6 +4,7 @@
 #include "host.h"
 #include "host_script.h"
 
+#include <QPointer>
 #include <functional>
 
 class QWidget;
@@ -12,6 +13,7 @@ namespace kestro {
 
 class MainWindow;
 class PlayersDialog;
+class StandingsWindow;
 
 class QtHost : public Host {
 public:
@@ -24,6 +26,12 @@ public:
     void RunPlayersDialog(PlayersForm& form) override;
     // Shows the splash window and waits in a local event loop until it closes.
     void ShowSplash() override;
+    void RunFinalStandings(StandingsForm& form) override;
+    void ShowStandings() override;
+    void CloseStandings() override;
+    bool StandingsOpen() override;
+    void MoveStandings(float left, float top) override;
+    ScreenArea ScreenTwips() override;
     void ShowMainWindow() override;
     void Repaint() override;
     void SetBusyPointer(bool busy) override;
@@ -38,6 +46,13 @@ public:
     {
         playersDriver_ = std::move(driver);
     }
+    // Called with the final standings once shown (tests answer them).
+    void setStandingsDriver(std::function<void(StandingsWindow&)> driver)
+    {
+        standingsDriver_ = std::move(driver);
+    }
+    // The standings window of play mode, if open.
+    StandingsWindow* standingsWindow() const;
     // False: start-up skips the splash (tests, benchmarks, pictures).
     void setSplashEnabled(bool enabled) { splashEnabled_ = enabled; }
     // What ending the program does beyond closing the windows (the program quits its loop).
@@ -47,6 +62,8 @@ private:
     MainWindow& window_;
     HostScript* script_ = nullptr;
     std::function<void(PlayersDialog&)> playersDriver_;
+    std::function<void(StandingsWindow&)> standingsDriver_;
+    QPointer<StandingsWindow> standings_;
     std::function<void()> onEnd_;
     bool busy_ = false;
     bool splashEnabled_ = true;

@@ -1,0 +1,44 @@
+#pragma once
+// frmStandings: the players ranked by score, during play or as the final result.
+// It shows a StandingsForm and forwards its buttons and its closing to it.
+#include "standings_form.h"
+
+#include <QDialog>
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+
+namespace kestro {
+
+class StandingsWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Shows `form`; with `owned` the window keeps the form alive.
+    StandingsWindow(StandingsForm& form, std::unique_ptr<StandingsForm> owned, QWidget* parent);
+
+    StandingsForm& form() { return form_; }
+    QPushButton* refreshYesButton() const { return cmdRefreshYes_; }
+    QPushButton* closeNoButton() const { return cmdCloseNo_; }
+    // Places the window at a position in twips.
+    void MoveTo(float left, float top);
+    // Shows the form's current contents.
+    void Show();
+
+public slots:
+    // Every way of closing ends here: the place is stored.
+    void done(int result) override;
+
+private:
+    std::unique_ptr<StandingsForm> owned_;
+    StandingsForm& form_;
+    QLabel* lblWinner_ = nullptr;
+    std::array<std::array<QLabel*, 3>, kMaxPlayers> rows_{};
+    QLabel* lblPlayAgain_ = nullptr;
+    QPushButton* cmdRefreshYes_ = nullptr;
+    QPushButton* cmdCloseNo_ = nullptr;
+    bool unloaded_ = false;
+};
+
+} // namespace kestro
