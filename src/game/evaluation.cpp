@@ -141,8 +141,7 @@ void KestroGame::ShowTotalIfBankable()
         SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, player.Score)));
         if (player.Kind == kHuman && !s.ModemGame) s.buttons.cmdScoreEnabled = true;
     } else {
-        SetTotalScore2("0");
-        SetTotalScore2(kNoTotal);
+        ResetTotalLine();
     }
 }
 

@@ -28,6 +28,7 @@ public:
     void InitializeCurrentScoring();
     // Writes the caption of lblTotalScore2; a change runs its change handler.
     void SetTotalScore2(const std::string& caption);
+    void ResetTotalLine();
     void ChangePlayerName(int row);
     void Activate();
 

@@ -25,8 +25,7 @@ void KestroGame::InitializeNewGame()
         state_.banner.visible = false;
         state_.scoreBox.rowIsCurrent.fill(false);
         state_.scoreBox.rowIsCurrent[0] = true;
-        SetTotalScore2("0");
-        SetTotalScore2(kNoTotal);
+        ResetTotalLine();
         state_.FinalRoundPlayer = -1;
         state_.FirstPlayerAnnouncePending = true;
         state_.RollBustedInModemGame = false;
@@ -52,8 +51,7 @@ void KestroGame::InitializeNewGame()
 void KestroGame::InitializeCurrentScoring()
 {
     state_.TurnScore = 0;
-    SetTotalScore2("0");
-    SetTotalScore2(kNoTotal);
+    ResetTotalLine();
     state_.ContinueOffered = false;
     state_.buttons.cmdContinueEnabled = false;
 }
@@ -62,6 +60,14 @@ void KestroGame::SetTotalScore2(const std::string& caption)
 {
     if (caption == state_.scoreBox.lblTotalScore2) return;
     state_.scoreBox.lblTotalScore2 = caption;
+    OnTotalScore2Changed();
+}
+
+// The line greyed with the total-score wording. The caption goes back to the dashes
+// and the change handler runs even when the dashes were already shown.
+void KestroGame::ResetTotalLine()
+{
+    state_.scoreBox.lblTotalScore2 = kNoTotal;
     OnTotalScore2Changed();
 }
 

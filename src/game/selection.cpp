@@ -150,8 +150,7 @@ bool KestroGame::MoveDie(int die, int column)
     const PlayerRecord& player = s.Players[s.CurrentPlayer];
     if (s.TurnScore < 1000 && player.Score == 0) {
         s.buttons.cmdScoreEnabled = false;
-        SetTotalScore2("0");
-        SetTotalScore2(kNoTotal);
+        ResetTotalLine();
     } else {
         if (!s.ModemGame && player.Kind == kHuman) s.buttons.cmdScoreEnabled = true;
         ReportingErrors([&] { SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, player.Score))); });
