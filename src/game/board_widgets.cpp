@@ -1,5 +1,6 @@
 #include "board_widgets.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -44,6 +45,14 @@ void DiePanel::showFace(int face, const QColor& pipColor)
     face_ = face;
     pips_ = pipColor;
     update();
+}
+
+void DiePanel::describe(const QString& description)
+{
+    if (accessibleName() == description) return;
+    setAccessibleName(description);
+    QAccessibleEvent changed(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&changed);
 }
 
 void DiePanel::paintEvent(QPaintEvent* event)

@@ -34,6 +34,8 @@ public:
     DiePanel(int index, QWidget* parent = nullptr);
     int index() const { return index_; }
     void showFace(int face, const QColor& pipColor);
+    // The text a screen reader gives for the die; announced again when it changes.
+    void describe(const QString& description);
     int face() const { return face_; }
 
 signals:

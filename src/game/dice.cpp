@@ -17,6 +17,17 @@ constexpr std::array<std::array<Point, 6>, 6> kPipPlaces = {{
 }};
 } // namespace
 
+std::string DescribeDie(int die, const Die& state)
+{
+    static constexpr std::array<const char*, 7> kFaces = {"blank", "one", "two", "three",
+                                                          "four",  "five", "six"};
+    const char* face = state.face >= 1 && state.face <= 6 ? kFaces[state.face] : kFaces[0];
+    const char* how = state.state == DieState::RollAgain    ? "free"
+                      : state.state == DieState::AlmostDead ? "set aside"
+                                                            : "locked";
+    return "Die " + std::to_string(die + 1) + ": " + face + ", " + how;
+}
+
 Point HomePlace(int die) { return kHomePlaces.at(die); }
 
 Point PipPlace(int face, int pip) { return kPipPlaces.at(face - 1).at(pip); }

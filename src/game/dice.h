@@ -40,6 +40,9 @@ struct DiceBoard {
     bool rollAgainCaptionVisible = false;  // lblRollAgain
 };
 
+// What a screen reader says of a die: "Die 3: five, set aside".
+std::string DescribeDie(int die, const Die& state);
+
 // Home place of die i in the 2 x 3 block.
 Point HomePlace(int die);
 

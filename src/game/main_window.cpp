@@ -102,6 +102,7 @@ void MainWindow::BuildBoard()
     board_->setObjectName("board");
     board_->setFixedSize(Px(kWindowWidthTwips), Px(kWindowHeightTwips));
     board_->setAutoFillBackground(true);
+    board_->setAccessibleName("Board");
     setCentralWidget(board_);
 
     lblConnected_ = MakeLabel(board_, "lblConnected", "Connected to ...",
@@ -145,6 +146,7 @@ void MainWindow::BuildScoreBox()
 {
     pnlScore_ = new ThreeDPanel(board_);
     pnlScore_->setObjectName("pnlScore");
+    pnlScore_->setAccessibleName("Score box");
     pnlScore_->setGeometry(TwipsRect(900, 3330, 5415, 1965));
 
     currentLine_[0] = MakeLabel(pnlScore_, "lblCurrentPlayerLabel", "Current Player:",
@@ -313,6 +315,7 @@ void MainWindow::RefreshBoard()
         pnlDie_[i]->setBackColor(ToQColor(back));
         pnlDie_[i]->showFace(die.face, ToQColor(colors.DiceDotsColor));
         pnlDie_[i]->move(Px(die.place.left), Px(die.place.top));
+        pnlDie_[i]->describe(QString::fromStdString(DescribeDie(i, die)));
     }
 
     lblKestro_->setVisible(state.banner.visible);

@@ -8,6 +8,7 @@
 #include "settings/qt_settings_store.h"
 #include "support/fake_host.h"
 
+#include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -153,6 +154,25 @@ private slots:
         if (playAgain) {
             QCOMPARE(t.text("lblScore0"), QString("0"));
             QVERIFY(t.button("cmdRoll")->isEnabled());
+        }
+    }
+
+    void diceTellAScreenReaderTheirFaceAndState()
+    {
+        Table t;
+        QVERIFY(t.window->Start());
+        auto die = [&](int i) { return t.window->findChild<QWidget*>(QString("pnlDie%1").arg(i)); };
+        QCOMPARE(die(2)->accessibleName(), QString("Die 3: six, free"));
+        t.Press("cmdRoll", {1, 5, 2, 2, 3, 6});
+        QCOMPARE(die(0)->accessibleName(), QString("Die 1: one, set aside"));
+        QCOMPARE(die(2)->accessibleName(), QString("Die 3: two, free"));
+        t.ClickDie(1);
+        QCOMPARE(die(0)->accessibleName(), QString("Die 1: one, locked"));
+        QCOMPARE(die(1)->accessibleName(), QString("Die 2: five, free"));
+        for (QWidget* control : t.window->findChildren<QWidget*>()) {
+            if (!control->isVisible() || control->focusPolicy() == Qt::NoFocus) continue;
+            QAccessibleInterface* access = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(access && !access->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
         }
     }
 
