@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 
 namespace kestro {
 
@@ -43,6 +44,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
         name->setObjectName(QString("txtPlayer%1").arg(r));
         name->setGeometry(TwipsRect(1590, top, 1995, 300));
         caption->setBuddy(name);
+        name->installEventFilter(this);
         connect(name, &QLineEdit::textEdited, this, [this, r](const QString& text) {
             form_.ChangeName(r, text.toStdString());
             Show();
@@ -116,6 +118,15 @@ void PlayersDialog::Show()
     }
     chkPlayingOrder_->setChecked(form_.playingOrderChecked());
     showing_ = false;
+}
+
+bool PlayersDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn) {
+        if (auto* box = qobject_cast<QLineEdit*>(watched))
+            QTimer::singleShot(0, box, [box] { box->selectAll(); });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PlayersDialog::CloseIfDone()

@@ -29,6 +29,10 @@ public:
 public slots:
     void reject() override {}  // only OK and Exit close the dialog
 
+protected:
+    // A name box that gets the focus selects its whole name.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void Show();
     void CloseIfDone();

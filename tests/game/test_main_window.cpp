@@ -145,6 +145,17 @@ private slots:
         QCOMPARE(w.find<QLabel>("lblPlayer0")->text(), QString("ABCDEFGHIJKLMNO"));
     }
 
+    void aNameBoxSelectsItsNameOnFocus()
+    {
+        Window w;
+        w.onDialog = [&](PlayersDialog& d) {
+            QTest::mouseClick(d.nameBox(1), Qt::LeftButton);
+            QTRY_COMPARE(d.nameBox(1)->selectedText(), QString("Computer"));
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        };
+        QVERIFY(w.window.Start());
+    }
+
     void blankNameShowsTheMessageAndTheDialogStays()
     {
         Window w;
