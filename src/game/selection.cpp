@@ -22,12 +22,7 @@ void KestroGame::ClickDie(int die)
         s.buttons = PlayButtons{false, false, false};
     }
 
-    const Die& clicked = s.board.dice[die];
-    bool moved = false;
-    if (ColumnOf(clicked.slotCode) == kKeepColumn && clicked.state == DieState::AlmostDead)
-        moved = MoveDie(die, kRollAgainColumn);
-    else if (ColumnOf(clicked.slotCode) == kRollAgainColumn)
-        moved = MoveDie(die, kKeepColumn);
+    const bool moved = MoveClickedDie(die);
 
     if (!moved) {
         if (s.ModemGame) {
@@ -51,11 +46,20 @@ void KestroGame::ClickDie(int die)
 void KestroGame::pnlDieClickForModem(int die)
 {
     if (die < 0 || die >= kDiceCount) return;
+    MoveClickedDie(die);
+}
+
+// The move a click on a die asks for; false when there is none. While the dice a
+// banking player left are on offer they stay as they are: taking them over means
+// rolling them, so no points can be set aside without a roll.
+bool KestroGame::MoveClickedDie(int die)
+{
+    if (state_.ContinueOffered) return false;
     const Die& clicked = state_.board.dice[die];
     if (ColumnOf(clicked.slotCode) == kKeepColumn && clicked.state == DieState::AlmostDead)
-        MoveDie(die, kRollAgainColumn);
-    else if (ColumnOf(clicked.slotCode) == kRollAgainColumn)
-        MoveDie(die, kKeepColumn);
+        return MoveDie(die, kRollAgainColumn);
+    if (ColumnOf(clicked.slotCode) == kRollAgainColumn) return MoveDie(die, kKeepColumn);
+    return false;
 }
 
 void KestroGame::ReturnDie(int die)

@@ -106,6 +106,21 @@ private slots:
         QCOMPARE(int(f.state().CurrentPlayer), current);
     }
 
+    void diceOnOfferCannotBeSetAsideWithoutARoll()
+    {
+        TableFixture f({500, 2000});
+        f.Roll({1, 1, 1, 1, 5, 2});
+        f.game.ClickDie(4);  // A returns the 5 and banks 2000
+        QCOMPARE(int(f.state().TurnScore), 2000);
+        f.game.ClickScore();
+        QVERIFY(f.state().ContinueOffered);
+        // B may not pick up the free 5 and bank it without rolling.
+        f.game.ClickDie(4);
+        QCOMPARE(int(f.state().TurnScore), 2000);
+        QVERIFY(!f.state().buttons.cmdScoreEnabled);
+        QCOMPARE(f.host.texts().back(), std::string("It is not possible to move this die."));
+    }
+
     void rollingInsteadOfContinuingStartsAfresh()
     {
         TableFixture f({500, 2000, 900});
