@@ -100,6 +100,7 @@ private:
     bool IsRemoteRoll() const;
     void SetAside(int die, DieState state);
     void ReturnDie(int die);
+    bool MoveClickedDie(int die);
     void PaintKeptDiceOfThisRoll(DieState state, int except = -1);
     void ShowTotalIfBankable();
     void AddToTurnScore(int points);
