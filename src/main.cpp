@@ -1,5 +1,6 @@
 // Kestro: starts the main window, which runs the game until it ends.
 #include "game/application_font.h"
+#include "game/application_icon.h"
 #include "game/main_window.h"
 #include "settings/qt_settings_store.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestro");
     kestro::SetApplicationFont();
+    QApplication::setWindowIcon(kestro::ApplicationIcon());
+    QGuiApplication::setDesktopFileName("kestro");
 
     kestro::MainWindow window(std::make_unique<kestro::QtSettingsStore>(),
                               std::make_unique<kestro::StdRandomSource>());

@@ -3,6 +3,9 @@
 // random seed, so every run draws the same pictures.
 //
 // Usage: screenshots <output folder>   (run it on the offscreen platform)
+#include "dialogs/about_dialog.h"
+#include "dialogs/colors_dialog.h"
+#include "dialogs/help_window.h"
 #include "dialogs/messages_dialog.h"
 #include "dialogs/players_dialog.h"
 #include "dialogs/standings_window.h"
@@ -172,6 +175,34 @@ QWidget* MessagesDialog(Stage& stage)
     return stage.dialog.get();
 }
 
+QWidget* ColorsDialog(Stage& stage)
+{
+    stage.dialog = std::make_unique<kestro::ColorsDialog>(stage.window.game(), nullptr);
+    return stage.dialog.get();
+}
+
+// The help window as "Help with Main Screen" opens it.
+QWidget* HelpOnTheMainScreen(Stage& stage)
+{
+    kestro::ShowHelpTopic(&stage.window, kestro::kHelpMainScreen);
+    return &kestro::HelpWindow::Of(&stage.window);
+}
+
+// The contents, as F1 opens them, with a word typed into the search box.
+QWidget* HelpSearch(Stage& stage)
+{
+    kestro::ShowHelpIndex(&stage.window);
+    kestro::HelpWindow& help = kestro::HelpWindow::Of(&stage.window);
+    help.searchBox()->setText("Continue");
+    return &help;
+}
+
+QWidget* AboutBox(Stage& stage)
+{
+    stage.dialog = std::make_unique<kestro::AboutDialog>(&stage.window);
+    return stage.dialog.get();
+}
+
 QWidget* StandingsDuringPlay(Stage& stage)
 {
     SetScores(stage, {3250, 7400, 3250});
@@ -190,7 +221,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 12> kScenes = {{
+const std::array<Scene, 16> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -201,8 +232,12 @@ const std::array<Scene, 12> kScenes = {{
     {"board_bust.png", false, SeatTwoPeople, AfterABust},
     {"board_continue_offered.png", false, SeatThreePeople, ContinueOffered},
     {"messages_dialog.png", false, {}, MessagesDialog},
+    {"colors_dialog.png", false, {}, ColorsDialog},
     {"standings_play.png", false, SeatThreePeople, StandingsDuringPlay},
     {"standings_final.png", false, SeatThreePeople, FinalStandings},
+    {"help_topic.png", false, {}, HelpOnTheMainScreen},
+    {"help_contents.png", false, {}, HelpSearch},
+    {"about.png", false, {}, AboutBox},
 }};
 
 // Runs one scene in a fresh window and saves its picture; false when it failed.

@@ -1,5 +1,6 @@
 #include "messages_dialog.h"
 
+#include "dialogs/colors_dialog.h"
 #include "game/twips.h"
 
 #include <QCheckBox>
@@ -79,7 +80,10 @@ MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(pare
     });
     connect(cmdApply_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickApply(); }); });
     connect(cmdDefaults_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickDefaults(); }); });
-    connect(cmdEditColors_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickEditColors(); }); });
+    connect(cmdEditColors_, &QPushButton::clicked, this, [this] {
+        auto* colors = new ColorsDialog(form_.game(), parentWidget());
+        colors->show();
+    });
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickHelp(); }); });
     connect(cmdCancel_, &QPushButton::clicked, this, &MessagesDialog::reject);
 

@@ -231,11 +231,6 @@ void MessagesForm::ClickOk()
 
 void MessagesForm::ClickCancel() { closed_ = true; }
 
-void MessagesForm::ClickEditColors()
-{
-    // opens the Colors dialog
-}
-
-void MessagesForm::ClickHelp() {}
+void MessagesForm::ClickHelp() { game_.host().ShowHelpTopic(3); }
 
 } // namespace kestro

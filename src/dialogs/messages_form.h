@@ -45,9 +45,10 @@ public:
     void ClickApply();
     void ClickOk();
     void ClickCancel();
-    void ClickEditColors();
     void ClickHelp();
 
+    // The game the form edits for ("&Edit Colors..." opens the Colors dialog over it).
+    KestroGame& game() const { return game_; }
     const MessagesFrame& frame(MessageListId list) const { return frames_[Index(list)]; }
     const std::string& winnerText() const { return winnerText_; }
     bool applyEnabled() const { return applyEnabled_; }

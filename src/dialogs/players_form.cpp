@@ -149,7 +149,7 @@ void PlayersForm::ClickModem()
     // The connection dialog arrives with modem play.
 }
 
-void PlayersForm::ClickHelp() {}
+void PlayersForm::ClickHelp() { game_.host().ShowHelpTopic(2); }
 
 void PlayersForm::ClickExit()
 {

@@ -2,6 +2,7 @@
 // The state of one running copy of the game: the players, the turn, the dice, and
 // everything the main window shows. The window paints from it and from nothing else.
 #include "colors.h"
+#include "computer/computer_turn.h"
 #include "dice.h"
 #include "engine_timer.h"
 #include "message_lists.h"
@@ -111,6 +112,10 @@ struct GameState {
     bool GameEndedByRoll = false;
     bool ComputerAttitudeChosen = false;
     bool ComputerPickDone = false;
+    // The computer player to move: its attitude this turn and the dice its next roll throws.
+    ComputerTurnRecord ComputerTurn;
+    // A die the computer returned whose "DIECLICK=" is still to be sent; -1 = none.
+    int16_t SecondComputerDie = -1;
     bool DieClickPending = false;
 
     // What the main window shows

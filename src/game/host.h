@@ -40,6 +40,9 @@ public:
     virtual void MoveStandings(float /*left*/, float /*top*/) {}
     // The screen's size in twips.
     virtual ScreenArea ScreenTwips() { return {1024 * 15, 768 * 15}; }
+    // The help window at a topic (1 main screen, 2 players, 3 colors and messages,
+    // 6 modem connection); other numbers open the contents.
+    virtual void ShowHelpTopic(int /*context*/) {}
     // Shows the splash window modally until it closes itself.
     virtual void ShowSplash() {}
 

@@ -61,11 +61,17 @@ void KestroGame::FireTimer(TimerId id)
     if (ended_) return;
     switch (id) {
     case TimerId::Computer:
+        computer_.ComputerTimerTick();
+        break;
     case TimerId::CompPickAndChoose:
+        computer_.PickAndChooseTick();
+        break;
+    case TimerId::MoveSecondModemCompDie:
+        computer_.MoveSecondModemCompDie();
+        break;
     case TimerId::GetModemMessage:
     case TimerId::SpaceModemRolling:
     case TimerId::SpaceModemMoveDie:
-    case TimerId::MoveSecondModemCompDie:
         break;
     }
 }

@@ -2,6 +2,8 @@
 // One running copy of the game: its state, settings, dice source and host. Every
 // rule of play lives here or in the engine files beside it; windows only forward
 // their events to these routines and paint the state.
+#include "action_observer.h"
+#include "computer/computer_player.h"
 #include "errors.h"
 #include "game_state.h"
 #include "host.h"
@@ -72,6 +74,12 @@ public:
     // A tick of one of the window's timers.
     void FireTimer(TimerId id);
 
+    // The computer players' turns, driven by tmrComputer and its follow-up timers.
+    ComputerPlayer& computer() { return computer_; }
+    // Told of each action a computer player makes; null (the default) tells nobody.
+    void setActionObserver(ActionObserver* observer) { actionObserver_ = observer; }
+    ActionObserver* actionObserver() const { return actionObserver_; }
+
     // The error reporter: "Error: n.  description", as a box or, during a modem
     // game, in the Modem Messages window.
     void ReportError(const KestroError& error);
@@ -110,6 +118,8 @@ private:
     RandomSource& random_;
     GameState state_;
     bool ended_ = false;
+    ComputerPlayer computer_{*this};
+    ActionObserver* actionObserver_ = nullptr;
 };
 
 // Settings keys of the Players rows 1..8 ("One" .. "Eight").

@@ -1,6 +1,9 @@
 #include "main_window.h"
 
 #include "board_widgets.h"
+#include "dialogs/about_dialog.h"
+#include "dialogs/colors_dialog.h"
+#include "dialogs/help_window.h"
 #include "dialogs/messages_dialog.h"
 #include "twips.h"
 
@@ -237,6 +240,10 @@ void MainWindow::BuildMenus()
     connect(mnuKestroBeep_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuBeep(); }); });
     options->addSeparator();
     mnuColors_ = addItem(options, "mnuColors", "&Colors...");
+    connect(mnuColors_, &QAction::triggered, this, [this] {
+        auto* dialog = new ColorsDialog(*game_, this);
+        dialog->show();
+    });
     mnuMessages_ = addItem(options, "mnuMessages", "&Messages...");
     connect(mnuMessages_, &QAction::triggered, this, [this] {
         auto* dialog = new MessagesDialog(*game_, this);
@@ -253,9 +260,12 @@ void MainWindow::BuildMenus()
     help->setObjectName("mnuHelp");
     mnuSearchHelp_ = addItem(help, "mnuSearchHelp", "&Search for Help on...");
     mnuSearchHelp_->setShortcut(Qt::Key_F1);
+    connect(mnuSearchHelp_, &QAction::triggered, this, [this] { ShowHelpIndex(this); });
     mnuHelpMainScreen_ = addItem(help, "mnuHelpMainScreen", "&Help with Main Screen");
+    connect(mnuHelpMainScreen_, &QAction::triggered, this, [this] { ShowHelpTopic(this, kHelpMainScreen); });
     help->addSeparator();
     mnuAbout_ = addItem(help, "mnuAbout", "&About");
+    connect(mnuAbout_, &QAction::triggered, this, [this] { ShowAbout(this, !game_->state().ModemGame); });
 }
 
 void MainWindow::BuildTimers()

@@ -1,5 +1,6 @@
 #include "qt_host.h"
 
+#include "dialogs/help_window.h"
 #include "dialogs/players_dialog.h"
 #include "dialogs/players_form.h"
 #include "dialogs/standings_window.h"
@@ -134,6 +135,12 @@ ScreenArea QtHost::ScreenTwips()
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen) return Host::ScreenTwips();
     return {screen->geometry().width() * 15, screen->geometry().height() * 15};
+}
+
+void QtHost::ShowHelpTopic(int context)
+{
+    QWidget* from = QApplication::activeWindow();
+    kestro::ShowHelpTopic(from ? from : &window_, context);
 }
 
 void QtHost::ShowMainWindow()

@@ -32,6 +32,7 @@ public:
     bool StandingsOpen() override;
     void MoveStandings(float left, float top) override;
     ScreenArea ScreenTwips() override;
+    void ShowHelpTopic(int context) override;
     void ShowMainWindow() override;
     void Repaint() override;
     void SetBusyPointer(bool busy) override;

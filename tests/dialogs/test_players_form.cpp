@@ -173,6 +173,17 @@ private slots:
         QCOMPARE(QString::fromStdString(f.state().Players[0].Name), kept);
     }
 
+    void helpOpensThePlayersTopic()
+    {
+        GameFixture f;
+        f.host.playersDialog = [](PlayersForm& form) {
+            form.ClickHelp();
+            form.ClickOk();
+        };
+        f.game.Load();
+        QCOMPARE(f.host.helpTopics, (std::vector<int>{2}));
+    }
+
     void playingOrderBoxStoresAtOnceButNotWhileLoading()
     {
         GameFixture f;

@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSettings>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -118,6 +119,44 @@ private slots:
         QCOMPARE(action->shortcut(), shortcut);
         QVERIFY(w.find<QAction>("mnuKestroBeep")->isChecked());
         QVERIFY(!w.find<QMenu>("mnuModem")->menuAction()->isVisible());
+    }
+
+    void helpItemsAndAboutOpenTheirWindows_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("search") << "mnuSearchHelp" << "frmHelp" << "";
+        QTest::newRow("main screen") << "mnuHelpMainScreen" << "frmHelp" << "";
+        QTest::newRow("about") << "mnuAbout" << "frmAbout" << "About Kestro";
+    }
+
+    void helpItemsAndAboutOpenTheirWindows()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, window);
+        QFETCH(QString, title);
+        Window w;
+        QVERIFY(w.window.Start());
+        QWidget* shown = nullptr;
+        if (window == "frmAbout") {
+            // The About box is modal outside a modem game: look at it while it is up.
+            QTimer::singleShot(0, [&] {
+                shown = QApplication::activeModalWidget();
+                QVERIFY(shown);
+                QCOMPARE(shown->objectName(), window);
+                QCOMPARE(shown->windowTitle(), title);
+                shown->close();
+            });
+            w.find<QAction>(item.toLatin1().constData())->trigger();
+            QVERIFY(shown);
+            return;
+        }
+        w.find<QAction>(item.toLatin1().constData())->trigger();
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->objectName() == window && top->isVisible()) shown = top;
+        QVERIFY(shown);
+        shown->close();
     }
 
     void beepItemIsStored()

@@ -52,6 +52,8 @@ public:
         if (!form.closed()) throw std::logic_error("the final standings were left open");
     }
     void ShowStandings() override { ++standingsShown; }
+    void ShowHelpTopic(int context) override { helpTopics.push_back(context); }
+    std::vector<int> helpTopics;
     void CloseStandings() override { ++standingsClosed; }
     void SetBusyPointer(bool) override {}
     void Beep() override { ++beeps; }

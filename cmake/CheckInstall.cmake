@@ -1,0 +1,96 @@
+# A test of the desktop install: installs the build into a staging folder (DESTDIR)
+# and checks that the program, its menu entry, its icon and the help are there.
+#
+#   cmake -DBUILD_DIR=<build dir> -DSTAGE=<empty folder> -P CheckInstall.cmake
+if(NOT BUILD_DIR OR NOT STAGE)
+  message(FATAL_ERROR "usage: cmake -DBUILD_DIR=<build dir> -DSTAGE=<folder> -P CheckInstall.cmake")
+endif()
+
+file(REMOVE_RECURSE "${STAGE}")
+execute_process(
+  COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${STAGE} ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+  RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed:\n${output}")
+endif()
+
+set(root "${STAGE}/usr")
+set(failures "")
+macro(fail text)
+  string(APPEND failures "  ${text}\n")
+endmacro()
+
+# The program: an executable ELF file.
+set(program "${root}/bin/kestro")
+if(EXISTS "${program}")
+  file(READ "${program}" magic LIMIT 4 HEX)
+  if(NOT magic STREQUAL "7f454c46")
+    fail("bin/kestro is not a program")
+  endif()
+else()
+  fail("bin/kestro is missing")
+endif()
+
+# The menu entry: starts the program by name with our icon, among the board games.
+set(entry "${root}/share/applications/kestro.desktop")
+if(EXISTS "${entry}")
+  file(STRINGS "${entry}" lines)
+  foreach(line "[Desktop Entry]" "Type=Application" "Name=Kestro" "Exec=kestro" "Icon=kestro"
+               "Categories=Game;BoardGame;")
+    # A list of the file's lines cannot hold ";" as such: compare line by line.
+    set(present FALSE)
+    foreach(candidate IN LISTS lines)
+      string(REPLACE ";" "" flat_candidate "${candidate}")
+      string(REPLACE ";" "" flat_line "${line}")
+      if(flat_candidate STREQUAL flat_line)
+        set(present TRUE)
+      endif()
+    endforeach()
+    if(NOT present)
+      fail("kestro.desktop lacks the line ${line}")
+    endif()
+  endforeach()
+  find_program(VALIDATE desktop-file-validate)
+  if(VALIDATE)
+    execute_process(COMMAND ${VALIDATE} "${entry}" RESULT_VARIABLE valid
+                    OUTPUT_VARIABLE complaint ERROR_VARIABLE complaint)
+    if(NOT valid EQUAL 0 OR NOT complaint STREQUAL "")
+      fail("kestro.desktop does not validate: ${complaint}")
+    endif()
+  endif()
+else()
+  fail("share/applications/kestro.desktop is missing")
+endif()
+
+# The icon, named as the entry names it, scalable.
+set(icon "${root}/share/icons/hicolor/scalable/apps/kestro.svg")
+if(EXISTS "${icon}")
+  file(READ "${icon}" drawing)
+  if(NOT drawing MATCHES "<svg[^>]*viewBox")
+    fail("kestro.svg is not an SVG drawing")
+  endif()
+else()
+  fail("share/icons/hicolor/scalable/apps/kestro.svg is missing")
+endif()
+
+# The help pages, starting from the contents.
+foreach(page contents.html rules.html main_screen.html players_dialog.html
+             colors_messages.html modem_play.html computer_players.html)
+  if(NOT EXISTS "${root}/share/doc/kestro/help/${page}")
+    fail("help page ${page} is missing")
+  endif()
+endforeach()
+
+# Nothing of the build besides (libraries, headers, test programs).
+file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
+foreach(file IN LISTS installed)
+  if(NOT file MATCHES "^usr/(bin/kestro|share/applications/|share/icons/|share/doc/kestro/)")
+    fail("unexpected file installed: ${file}")
+  endif()
+endforeach()
+
+if(failures)
+  message(FATAL_ERROR "The install into ${STAGE} is not right:\n${failures}")
+endif()
+list(JOIN installed "\n  " listing)
+message(STATUS "Installed:\n  ${listing}")

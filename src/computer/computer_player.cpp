@@ -1,0 +1,216 @@
+#include "computer_player.h"
+
+#include "game/action_observer.h"
+#include "game/kestro_game.h"
+#include "game/scoring.h"
+
+#include <string>
+
+namespace kestro {
+
+namespace {
+
+// In a modem game the answering machine only replays the computer players' moves.
+bool OnAnsweringMachine(const GameState& state) { return state.ModemGame && !state.IsCaller; }
+
+std::string DieClickText(int die) { return "DIECLICK=" + std::to_string(die); }
+
+} // namespace
+
+void ComputerPlayer::ComputerTimerTick()
+{
+    GameState& s = game_.state();
+    if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size()))
+        throw KestroError::SubscriptOutOfRange();
+    // A follow-up armed in a game that was then abandoned (New Game during the
+    // pause) must not play the turn of a human sitting first in the new game.
+    if (s.Players[s.CurrentPlayer].Kind != kComputer) {
+        s.timer(TimerId::Computer).SetEnabled(false);
+        return;
+    }
+    ComputerTurnRecord& turn = s.ComputerTurn;
+
+    // The follow-up after dice were returned: only the roll-or-stop decision.
+    if (s.ComputerPickDone) {
+        if (!OnAnsweringMachine(s)) {
+            s.ComputerPickDone = false;
+            s.timer(TimerId::Computer).SetEnabled(true);
+        }
+        RollOrScoreStep();
+        return;
+    }
+
+    const int banked = s.Players[s.CurrentPlayer].Score;
+
+    // The final round: roll on until ahead of everybody, then bank unless the
+    // next player is too close.
+    if (s.FinalRoundPlayer != -1 && !s.TurnJustEnded) {
+        turn.DiceToRoll = int16_t(CountFreeDice(s));
+        if (banked + s.TurnScore <= GetHighestScore(s)) {
+            if (ComputerRerollDiceIfPossible(turn.DiceToRoll)) return;
+            Roll();
+        } else {
+            Act(IsNextPlayerTooClose(s) ? ComputerAction::Roll : ComputerAction::Score);
+        }
+        return;
+    }
+
+    // The previous turn ended by a bust (or by a bank that left nothing to take over).
+    if (s.TurnJustEnded && !s.ContinueOffered) {
+        Roll();
+        return;
+    }
+
+    if (!s.ComputerAttitudeChosen) {
+        turn.Attitude = ChooseAttitude(s);
+        turn.DiceToRoll = 0;
+        s.ComputerAttitudeChosen = true;
+        if (ActionObserver* observer = game_.actionObserver()) observer->AttitudeChosen(turn.Attitude);
+    }
+
+    turn.DiceToRoll = int16_t(CountFreeDice(s));
+    if (s.ContinueOffered) {
+        const ComputerAction choice =
+            TakeOverChoice(s.TurnScore, turn.DiceToRoll, turn.Attitude, s.FinalRoundPlayer != -1);
+        if (choice == ComputerAction::Continue)
+            Continue();
+        else if (s.TurnJustEnded)
+            Roll();
+        return;
+    }
+    if (banked == 0 && s.TurnScore >= 1000) {
+        const int next = NextPlayer(s);
+        if (next >= int(s.Players.size())) throw KestroError::SubscriptOutOfRange();
+        Act(FirstBankChoice(s.TurnScore, turn.DiceToRoll, turn.Attitude, s.Players[next].Score));
+        return;
+    }
+    if (banked + s.TurnScore >= 15000) {
+        Act(IsNextPlayerTooClose(s) ? ComputerAction::Roll : ComputerAction::Score);
+        return;
+    }
+    if (ComputerRerollDiceIfPossible(turn.DiceToRoll)) return;
+    RollOrScoreStep();
+}
+
+void ComputerPlayer::RollOrScoreStep()
+{
+    GameState& s = game_.state();
+    // A computer not yet on the board rolls on until the first-bank rule lets it bank.
+    if (s.Players[s.CurrentPlayer].Score >= 1000)
+        ComputerRollOrScore(s.ComputerTurn.DiceToRoll, s.ComputerTurn.Attitude);
+    else
+        Roll();
+}
+
+void ComputerPlayer::PickAndChooseTick()
+{
+    game_.state().timer(TimerId::CompPickAndChoose).SetEnabled(false);
+    ComputerTimerTick();
+}
+
+void ComputerPlayer::MoveSecondModemCompDie()
+{
+    GameState& s = game_.state();
+    s.timer(TimerId::MoveSecondModemCompDie).SetEnabled(false);
+    game_.host().SendModemText(DieClickText(s.SecondComputerDie), true);
+    s.timer(TimerId::CompPickAndChoose).SetEnabled(true);
+}
+
+bool ComputerPlayer::ComputerRerollDiceIfPossible(int16_t& diceToRoll)
+{
+    GameState& s = game_.state();
+    s.SecondComputerDie = -1;
+    const ReturnPlan plan = PlanDiceReturns(s, diceToRoll);
+    if (!plan.tookOver) return false;
+
+    for (int k = 0; k < plan.dice.size(); ++k) {
+        const int die = plan.dice[k];
+        MoveDie(die, kRollAgainColumn);
+        if (s.ModemGame) {
+            if (plan.deferSecond && k == 1)
+                s.SecondComputerDie = int16_t(die);
+            else
+                game_.host().SendModemText(DieClickText(die), true);
+        }
+        ++diceToRoll;
+    }
+
+    // The decision to roll or stop follows after a shorter pause.
+    s.timer(TimerId::Computer).SetEnabled(false);
+    if (OnAnsweringMachine(s)) return true;
+    s.ComputerPickDone = true;
+    if (s.SecondComputerDie != -1)
+        s.timer(TimerId::MoveSecondModemCompDie).SetEnabled(true);
+    else
+        s.timer(TimerId::CompPickAndChoose).SetEnabled(true);
+    return true;
+}
+
+void ComputerPlayer::ComputerRollOrScore(int diceToRoll, ComputerAttitude attitude)
+{
+    const GameState& s = game_.state();
+    const ComputerAction action = RollOrScoreChoice(diceToRoll, attitude, s.TurnScore, game_.random());
+    if (action == ComputerAction::Score) ReturnAllPointers();
+    Act(action);
+}
+
+void ComputerPlayer::ReturnAllPointers()
+{
+    const GameState& s = game_.state();
+    const auto& dice = s.board.dice;
+    for (int i = 0; i < kDiceCount; ++i)
+        if (!dice[i].kept && (s.DieValue[i] == 1 || s.DieValue[i] == 5)) MoveDie(i, kKeepColumn);
+
+    int freeTwos = 0;
+    for (int i = 0; i < kDiceCount; ++i) freeTwos += !dice[i].kept && s.DieValue[i] == 2;
+    if (freeTwos != 3) return;
+    // The first call sets all three aside; the other two are kept by then.
+    for (int i = 0; i < kDiceCount; ++i)
+        if (!dice[i].kept && s.DieValue[i] == 2) MoveDie(i, kKeepColumn);
+}
+
+void ComputerPlayer::Act(ComputerAction action)
+{
+    switch (action) {
+    case ComputerAction::Roll: Roll(); break;
+    case ComputerAction::Continue: Continue(); break;
+    case ComputerAction::Score: Score(); break;
+    case ComputerAction::None: break;
+    }
+}
+
+void ComputerPlayer::Roll()
+{
+    game_.RollDice();
+    if (ActionObserver* observer = game_.actionObserver()) observer->ActionDone(GameAction::Roll, -1);
+}
+
+void ComputerPlayer::Continue()
+{
+    game_.ContinueRolling();
+    if (ActionObserver* observer = game_.actionObserver()) observer->ActionDone(GameAction::Continue, -1);
+}
+
+void ComputerPlayer::Score()
+{
+    ActionObserver* observer = game_.actionObserver();
+    // Only for the observer: a bank that would tie the leader of the final round
+    // is refused, and ScorePoints rolls on instead.
+    bool refused = false;
+    if (observer) {
+        const GameState& s = game_.state();
+        const int leader = s.FinalRoundPlayer;
+        refused = leader >= 0 && leader < int(s.Players.size()) &&
+                  s.Players[s.CurrentPlayer].Score + s.TurnScore == s.Players[leader].Score;
+    }
+    game_.ScorePoints();
+    if (observer) observer->ActionDone(refused ? GameAction::Roll : GameAction::Bank, -1);
+}
+
+void ComputerPlayer::MoveDie(int die, int column)
+{
+    game_.MoveDie(die, column);
+    if (ActionObserver* observer = game_.actionObserver()) observer->ActionDone(GameAction::Click, die);
+}
+
+} // namespace kestro

@@ -1,0 +1,185 @@
+#include "colors_dialog.h"
+
+#include "dialogs/messages_dialog.h"
+#include "game/board_widgets.h"
+#include "game/twips.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kestro {
+
+namespace {
+
+// Two frames, one above the other, with the buttons in a column beside them.
+constexpr int kFrameLeft = 120;
+constexpr int kFrameWidth = 4140;
+constexpr int kLabelLeft = 120;
+constexpr int kLabelWidth = 1740;
+constexpr int kListLeft = 1920;
+constexpr int kListWidth = 2100;
+constexpr int kRowHeight = 345;
+constexpr int kRowPitch = 420;
+constexpr int kFirstRowTop = 285;
+constexpr int kFrameBottomMargin = 135;
+constexpr int kPlayingLists = 9;  // lists 0..8; 9..14 are in the scoring area
+constexpr int kPlayingTop = 90;
+constexpr int kPlayingHeight = kFirstRowTop + kPlayingLists * kRowPitch + kRowHeight + kFrameBottomMargin;
+constexpr int kScoringTop = kPlayingTop + kPlayingHeight + 90;
+constexpr int kScoringHeight =
+    kFirstRowTop + (kColorCount - kPlayingLists - 1) * kRowPitch + kRowHeight + kFrameBottomMargin;
+constexpr int kButtonLeft = kFrameLeft + kFrameWidth + 120;
+constexpr int kButtonWidth = 1215;
+constexpr int kDialogWidth = kButtonLeft + kButtonWidth + 120;
+constexpr int kDialogHeight = kScoringTop + kScoringHeight + 120;
+
+// A small sample of a palette color, outlined so that white shows on white.
+QIcon Swatch(Color color, const QSize& size)
+{
+    QPixmap pixmap(size);
+    pixmap.fill(ToQColor(color));
+    QPainter painter(&pixmap);
+    painter.setPen(QColor(64, 64, 64));
+    painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    return QIcon(pixmap);
+}
+
+// "&Roll Again Dice:" without its access key and colon.
+QString LabelName(int k) { return QString(kColorListLabels[k]).remove('&').remove(':'); }
+
+} // namespace
+
+ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent), game_(game), form_(game)
+{
+    setObjectName("frmColors");
+    setWindowTitle("Colors");
+    setAccessibleName("Colors");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setFixedSize(Px(kDialogWidth), Px(kDialogHeight));
+    if (parent) setWindowIcon(parent->windowIcon());
+
+    auto* playing = new QGroupBox("Playing Area", this);
+    playing->setObjectName("fraPlayingArea");
+    playing->setAccessibleName("Playing area");
+    playing->setGeometry(TwipsRect(kFrameLeft, kPlayingTop, kFrameWidth, kPlayingHeight));
+    auto* scoring = new QGroupBox("Scoring Area", this);
+    scoring->setObjectName("fraScoringArea");
+    scoring->setAccessibleName("Scoring area");
+    scoring->setGeometry(TwipsRect(kFrameLeft, kScoringTop, kFrameWidth, kScoringHeight));
+    for (int k = 0; k < kColorCount; ++k)
+        BuildList(k, k < kPlayingLists ? playing : scoring, k < kPlayingLists ? k : k - kPlayingLists);
+
+    cmdEditMessages_ = new QPushButton("&Edit Messages...", playing);
+    cmdEditMessages_->setObjectName("cmdEditMessages");
+    cmdEditMessages_->setAccessibleName("Edit messages");
+    cmdEditMessages_->setAutoDefault(false);
+    cmdEditMessages_->setGeometry(
+        TwipsRect(kListLeft, kFirstRowTop + kPlayingLists * kRowPitch, kListWidth, kRowHeight));
+    connect(cmdEditMessages_, &QPushButton::clicked, this, [this] {
+        auto* messages = new MessagesDialog(game_, parentWidget());
+        messages->show();
+    });
+
+    auto makeButton = [this](const char* name, const char* text, const char* accessible, int index) {
+        auto* button = new QPushButton(text, this);
+        button->setObjectName(name);
+        button->setAccessibleName(accessible);
+        button->setAutoDefault(false);
+        button->setGeometry(TwipsRect(kButtonLeft, kPlayingTop + 90 + 465 * index, kButtonWidth, kRowHeight));
+        return button;
+    };
+    cmdOK_ = makeButton("cmdOK", "OK", "OK", 0);
+    cmdApply_ = makeButton("cmdApply", "&Apply", "Apply", 1);
+    cmdDefaults_ = makeButton("cmdDefaults", "De&faults", "Defaults", 2);
+    cmdHelp_ = makeButton("cmdHelp", "&Help", "Help", 3);
+    cmdCancel_ = makeButton("cmdCancel", "Cancel", "Cancel", 4);
+    cmdOK_->setAutoDefault(true);
+    cmdOK_->setDefault(true);
+    connect(cmdOK_, &QPushButton::clicked, this, [this] {
+        Forward([&] { form_.ClickOk(); });
+        if (form_.closed()) accept();
+    });
+    connect(cmdApply_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickApply(); }); });
+    connect(cmdDefaults_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickDefaults(); }); });
+    connect(cmdHelp_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickHelp(); }); });
+    connect(cmdCancel_, &QPushButton::clicked, this, &ColorsDialog::reject);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->geometry();
+        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
+    }
+    form_.Load();
+    Show();
+}
+
+void ColorsDialog::BuildList(int k, QWidget* frame, int row)
+{
+    const int top = kFirstRowTop + row * kRowPitch;
+    auto* list = new QComboBox(frame);
+    list->setObjectName(QString("cboColors%1").arg(k));
+    list->setAccessibleName(LabelName(k) + " color");
+    QFont bold = list->font();
+    bold.setBold(true);
+    list->setFont(bold);
+    list->setMaxVisibleItems(kColorCount);
+    list->setIconSize(QSize(Px(240), Px(150)));
+    list->setGeometry(TwipsRect(kListLeft, top, kListWidth, kRowHeight));
+    connect(list, &QComboBox::activated, this, [this, k](int index) {
+        if (showing_) return;
+        Forward([&] { form_.SelectColor(k, index); });
+    });
+    cboColors_[k] = list;
+
+    auto* label = new QLabel(kColorListLabels[k], frame);
+    label->setObjectName(QString("lblColors%1").arg(k));
+    label->setAccessibleName(LabelName(k));
+    label->setBuddy(list);
+    label->setGeometry(TwipsRect(kLabelLeft, top, kLabelWidth, kRowHeight));
+}
+
+template <class Routine> void ColorsDialog::Forward(Routine routine)
+{
+    routine();
+    Show();
+}
+
+void ColorsDialog::reject()
+{
+    form_.ClickCancel();
+    QDialog::reject();
+}
+
+void ColorsDialog::Show()
+{
+    if (showing_) return;
+    showing_ = true;
+    for (int k = 0; k < kColorCount; ++k) {
+        const ColorList& list = form_.list(k);
+        QComboBox* box = cboColors_[k];
+        if (box->count() != int(list.items.size())) {
+            box->clear();
+            for (std::size_t i = 0; i < list.items.size(); ++i)
+                box->addItem(Swatch(kPalette[i].value, box->iconSize()), QString::fromStdString(list.items[i]));
+        }
+        box->setCurrentIndex(list.selected);
+        // A style sheet, so that the style draws the color itself and not a shade of it.
+        const QString sheet = QString("QComboBox { background-color: %1; color: %2; border: 1px solid #6e6e6e;"
+                                      " border-radius: 2px; padding-left: 4px; }")
+                                  .arg(ToQColor(list.backColor).name(), ToQColor(list.textColor).name());
+        if (box->styleSheet() != sheet) box->setStyleSheet(sheet);
+    }
+    cmdApply_->setEnabled(form_.applyEnabled());
+    if (form_.TakeFocusRequest() && isVisible()) cmdOK_->setFocus();
+    showing_ = false;
+}
+
+} // namespace kestro
