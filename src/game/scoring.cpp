@@ -25,12 +25,14 @@ int GetPointAmount(int face, int count)
     }
 }
 
-Point SlotPlace(int column, int slot)
-{
-    static constexpr std::array<int, 3> kLefts = {175, 1180, 2170};
-    const int left = kLefts[slot % 3] + (column == kRollAgainColumn ? 4000 : 0);
-    return {left, slot < 3 ? 540 : 1530};
-}
+namespace {
+constexpr std::array<std::array<Point, kDiceCount>, 2> kSlotPlaces = {{
+    {{{175, 540}, {1180, 540}, {2170, 540}, {175, 1530}, {1180, 1530}, {2170, 1530}}},
+    {{{4175, 540}, {5180, 540}, {6170, 540}, {4175, 1530}, {5180, 1530}, {6170, 1530}}},
+}};
+} // namespace
+
+Point SlotPlace(int column, int slot) { return kSlotPlaces[column == kRollAgainColumn][slot]; }
 
 namespace {
 std::array<int, kDiceCount>& SlotsOf(DiceBoard& board, int column)
@@ -58,7 +60,7 @@ void AttemptToMoveDie(DiceBoard& board, int die, int column)
         SlotsOf(board, oldColumn)[SlotOf(moving.slotCode)] = -1;
     target[slot] = die;
     moving.slotCode = 10 * column + slot;
-    moving.place = SlotPlace(column, slot);
+    moving.place = kSlotPlaces[column == kRollAgainColumn][slot];
 }
 
 void FillInAllPositionGaps(DiceBoard& board)
