@@ -6,7 +6,7 @@
 #include "game/invariants.h"
 #include "game/kestro_game.h"
 #include "game/virtual_clock.h"
-#include "settings/memory_settings_store.h"
+#include "settings/settings_store.h"
 
 #include <algorithm>
 #include <array>
@@ -14,9 +14,11 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -82,14 +84,15 @@ bool ParseNumber(std::string_view text, auto& value)
 int ParseOptions(int argc, char** argv, Options& options)
 {
     for (int i = 1; i < argc; ++i) {
-        std::string_view name = argv[i];
+        const char* option = argv[i];
+        std::string_view name = option;
         std::string_view value;
         if (const auto equals = name.find('='); equals != std::string_view::npos) {
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
         } else if (name != "--help" && name != "-h") {
             if (i + 1 >= argc) {
-                std::fprintf(stderr, "simulator: %s needs a value\n%s", argv[i], kUsage);
+                std::fprintf(stderr, "simulator: %s needs a value\n%s", option, kUsage);
                 return 2;
             }
             value = argv[++i];
@@ -111,7 +114,7 @@ int ParseOptions(int argc, char** argv, Options& options)
             ok = false;
         }
         if (!ok) {
-            std::fprintf(stderr, "simulator: bad option %s %.*s\n%s", argv[i], int(value.size()), value.data(), kUsage);
+            std::fprintf(stderr, "simulator: bad option %s\n%s", option, kUsage);
             return 2;
         }
     }
@@ -150,6 +153,35 @@ private:
         return result;
     }
     std::array<uint64_t, 4> state_{1, 2, 3, 4};
+};
+
+// The settings of a run, in a short list: every game reads and writes the
+// Players rows, and looking them up here allocates nothing.
+class ListSettingsStore : public SettingsStore {
+public:
+    std::string ReadSetting(const std::string& section, const std::string& key,
+                            const std::string& fallback) override
+    {
+        const Entry* entry = Find(section, key);
+        return entry ? entry->value : fallback;
+    }
+    void WriteSetting(const std::string& section, const std::string& key, const std::string& value) override
+    {
+        if (Entry* entry = Find(section, key)) entry->value = value;
+        else entries_.push_back({section, key, value});
+    }
+
+private:
+    struct Entry {
+        std::string section, key, value;
+    };
+    Entry* Find(const std::string& section, const std::string& key)
+    {
+        for (Entry& entry : entries_)
+            if (entry.key == key && entry.section == section) return &entry;
+        return nullptr;
+    }
+    std::vector<Entry> entries_;
 };
 
 const char* ActionName(GameAction action)
@@ -300,6 +332,7 @@ public:
     int Run()
     {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t startCpu = std::clock();
         game_.Load();
         WriteNewGame();
         long idleTicks = 0;
@@ -310,9 +343,10 @@ public:
             if (idleTicks > 1000) Fail("1000 timer ticks without an action", nullptr, -1);
         }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpuSeconds = double(std::clock() - startCpu) / CLOCKS_PER_SEC;
         if (traceFile_) std::fflush(traceFile_);
         if (traceFile_ && traceFile_ != stdout) std::fclose(traceFile_);
-        Report(seconds);
+        Report(seconds, cpuSeconds);
         return 0;
     }
 
@@ -442,15 +476,15 @@ private:
         std::exit(1);
     }
 
-    void Report(double seconds) const
+    void Report(double seconds, double cpuSeconds) const
     {
         std::FILE* out = traceFile_ == stdout ? stderr : stdout;
         const double games = double(gamesFinished_);
         std::fprintf(out, "Kestro simulator: %ld games of %d computer players, seeds %llu to %llu\n", gamesFinished_,
                      options_.players, static_cast<unsigned long long>(options_.seed),
                      static_cast<unsigned long long>(options_.seed + options_.games - 1));
-        std::fprintf(out, "time:           %.3f s, %.0f games/s, %.0f actions/s\n", seconds, games / seconds,
-                     double(totalActions_) / seconds);
+        std::fprintf(out, "time:           %.3f s (%.3f s of CPU), %.0f games/s (%.0f per CPU second), %.0f actions/s\n",
+                     seconds, cpuSeconds, games / seconds, games / cpuSeconds, double(totalActions_) / seconds);
         std::fprintf(out, "wins by seat:  ");
         for (int p = 0; p < options_.players; ++p)
             std::fprintf(out, " %d: %.1f%%", p + 1, 100.0 * double(wins_[p]) / games);
@@ -471,7 +505,7 @@ private:
     }
 
     Options options_;
-    MemorySettingsStore settings_;
+    ListSettingsStore settings_;
     SeededRandom random_;
     KestroGame game_{*this, settings_, random_};
     VirtualClock clock_{game_};

@@ -22,8 +22,7 @@ void ComputerPlayer::ComputerTimerTick()
     GameState& s = game_.state();
     if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size()))
         throw KestroError::SubscriptOutOfRange();
-    // A follow-up armed in a game that was then abandoned (New Game during the
-    // pause) must not play the turn of a human sitting first in the new game.
+    // Only a computer player's turn is played here, whatever timer asks.
     if (s.Players[s.CurrentPlayer].Kind != kComputer) {
         s.timer(TimerId::Computer).SetEnabled(false);
         return;
@@ -104,7 +103,11 @@ void ComputerPlayer::RollOrScoreStep()
 
 void ComputerPlayer::PickAndChooseTick()
 {
-    game_.state().timer(TimerId::CompPickAndChoose).SetEnabled(false);
+    GameState& s = game_.state();
+    s.timer(TimerId::CompPickAndChoose).SetEnabled(false);
+    // A new game clears the pending follow-up; a pause still running from the
+    // abandoned game must not make a move in the new one.
+    if (!s.ComputerPickDone) return;
     ComputerTimerTick();
 }
 
@@ -112,6 +115,7 @@ void ComputerPlayer::MoveSecondModemCompDie()
 {
     GameState& s = game_.state();
     s.timer(TimerId::MoveSecondModemCompDie).SetEnabled(false);
+    if (!s.ComputerPickDone) return;  // left over from an abandoned game, as above
     game_.host().SendModemText(DieClickText(s.SecondComputerDie), true);
     s.timer(TimerId::CompPickAndChoose).SetEnabled(true);
 }

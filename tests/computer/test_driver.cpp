@@ -231,21 +231,38 @@ private slots:
         QVERIFY(!d.state().timer(TimerId::Computer).enabled());
     }
 
-    // Behind the leader the computer rolls on, a tie included; once ahead it
-    // banks (the next player started the final round: no threat) and wins.
+    // Behind the leader the computer rolls on, a tie included; ahead of it with
+    // hot dice it rolls on too; then it banks (the next player started the final
+    // round: no threat) and wins.
     void inTheFinalRoundTheComputerRollsOnUntilAheadAndWins()
     {
         Driver d({H, C}, {15200, 14000});
         d.state().FinalRoundPlayer = 0;
         d.HumanBusts();
         d.Push({1, 1, 1, 2, 3, 4});  // 1000: 15,000 in all
-        d.Push({5, 2, 3});           // 1050
-        d.Push({1, 5});              // 1200, hot dice: a tie with the leader
-        d.Push({5, 2, 2, 3, 3, 6});  // 1250: ahead
+        d.Push({1, 1, 3});           // 1200: a tie with the leader, one die free
+        d.Push({5});                 // 1250, hot dice
+        d.Push({5, 2, 2, 3, 3, 6});  // 1300, five dice free
         d.clock.Advance(5 * 2000);
         QCOMPARE(d.log.lines, (QStringList{"2000 roll", "4000 roll", "6000 roll", "8000 roll", "10000 bank"}));
+        QVERIFY(d.host.texts().empty());  // never refused for a tie
         QCOMPARE(d.host.finalWinners, (std::vector<std::string>{"B is the WINNER !!"}));
         QVERIFY(d.random.values.empty());
+    }
+
+    // Passive with three dice and 600: it stops, and the 5 it returned before
+    // is set aside again and banked with the rest.
+    void aComputerThatStopsAfterReturningDiceBanksThemToo()
+    {
+        Driver d({H, C}, {0, 2000});
+        d.state().ConsecutiveBusts[1] = 3;
+        d.HumanBusts();
+        d.Push({6, 6, 6, 5, 2, 3});  // 650: the 5 goes back
+        d.clock.Advance(5000);
+        QCOMPARE(d.log.lines, (QStringList{"2000 roll", "4000 attitude PASSIVE", "4000 click 3", "5000 click 3",
+                                           "5000 bank"}));
+        QCOMPARE(int(d.state().Players[1].Score), 2650);
+        QCOMPARE(d.state().CurrentPlayer, int16_t(0));
     }
 
     void aModemGameSendsTheSecondReturnedDieLater()
@@ -269,22 +286,36 @@ private slots:
     }
 
     // New Game during the pause after returned dice: the pending follow-up must
-    // not play for the human who sits first in the new game.
-    void aFollowUpLeftFromAnAbandonedGamePlaysNobodysTurn()
+    // make no move in the new game, whoever sits first.
+    void aFollowUpLeftFromAnAbandonedGameMakesNoMove_data()
     {
+        QTest::addColumn<int16_t>("firstKind");
+        QTest::addColumn<QStringList>("newGame");  // the actions of the new game
+        QTest::newRow("a human first") << H << QStringList{};
+        QTest::newRow("a computer first") << C << QStringList{"6000 attitude NORMAL", "6000 roll"};
+    }
+
+    void aFollowUpLeftFromAnAbandonedGameMakesNoMove()
+    {
+        QFETCH(int16_t, firstKind);
+        QFETCH(QStringList, newGame);
         Driver d({H, C}, {0, 2000});
         d.HumanBusts();
         d.Push({1, 5, 2, 2, 3, 6});
         d.clock.Advance(4000);
         QVERIFY(d.state().timer(TimerId::CompPickAndChoose).enabled());
         d.host.script.answers = {MessageAnswer::Yes};
+        d.host.playersDialog = [&](PlayersForm& form) {
+            form.SelectKind(0, firstKind);
+            form.ClickOk();
+        };
         d.game.MenuNewGame();
-        QCOMPARE(d.state().CurrentPlayer, int16_t(0));
         const QStringList before = d.log.lines;
-        d.clock.Advance(10000);
-        QCOMPARE(d.log.lines, before);
-        QVERIFY(!d.state().timer(TimerId::Computer).enabled());
-        QVERIFY(d.state().buttons.cmdRollEnabled);
+        if (firstKind == C) d.Push({1, 2, 2, 3, 4, 6});
+        d.clock.Advance(2000);  // the stale follow-up was due at 5000
+        QCOMPARE(d.log.lines.mid(before.size()), newGame);
+        QCOMPARE(d.state().buttons.cmdRollEnabled, firstKind == H);
+        QVERIFY(d.random.values.empty());
     }
 };
 
