@@ -3,10 +3,6 @@
 namespace kestro {
 
 namespace {
-constexpr std::array<Point, kDiceCount> kHomePlaces = {{
-    {2175, 540}, {3180, 540}, {4170, 540}, {2175, 1530}, {3180, 1530}, {4170, 1530},
-}};
-
 constexpr std::array<std::array<Point, 6>, 6> kPipPlaces = {{
     {{{280, 340}}},
     {{{120, 180}, {480, 510}}},
@@ -27,8 +23,6 @@ std::string DescribeDie(int die, const Die& state)
                                                             : "locked";
     return "Die " + std::to_string(die + 1) + ": " + face + ", " + how;
 }
-
-Point HomePlace(int die) { return kHomePlaces.at(die); }
 
 Point PipPlace(int face, int pip) { return kPipPlaces.at(face - 1).at(pip); }
 

@@ -44,7 +44,10 @@ struct DiceBoard {
 std::string DescribeDie(int die, const Die& state);
 
 // Home place of die i in the 2 x 3 block.
-Point HomePlace(int die);
+inline constexpr std::array<Point, kDiceCount> kHomePlaces = {{
+    {2175, 540}, {3180, 540}, {4170, 540}, {2175, 1530}, {3180, 1530}, {4170, 1530},
+}};
+inline Point HomePlace(int die) { return kHomePlaces[die]; }
 
 // Pip boxes are 225 x 120 twips, the circle centred with the smaller side as diameter.
 inline constexpr int kPipWidthTwips = 225;

@@ -13,7 +13,7 @@ std::string DieText(int die) { return "die " + std::to_string(die); }
 std::string CheckBoardInvariants(const GameState& state)
 {
     const DiceBoard& board = state.board;
-    std::array<int, kDiceCount> seen{};
+    unsigned seen = 0;  // a bit for each die found in a slot
     for (int column : {kKeepColumn, kRollAgainColumn}) {
         const auto& slots = column == kKeepColumn ? board.KeepSlots : board.RollAgainSlots;
         bool gap = false;
@@ -25,32 +25,33 @@ std::string CheckBoardInvariants(const GameState& state)
             }
             if (die < 0 || die >= kDiceCount) return "a slot holds no valid die";
             if (gap) return "column " + std::to_string(column) + " has a gap before slot " + std::to_string(slot);
-            if (++seen[die] > 1) return DieText(die) + " lies in two slots";
-            if (board.dice[die].slotCode != 10 * column + slot)
-                return DieText(die) + " has slot code " + std::to_string(board.dice[die].slotCode) +
-                       " but lies in column " + std::to_string(column) + " slot " + std::to_string(slot);
-            if (board.dice[die].place.left != SlotPlace(column, slot).left ||
-                board.dice[die].place.top != SlotPlace(column, slot).top)
+            if (seen & (1u << die)) return DieText(die) + " lies in two slots";
+            seen |= 1u << die;
+            const Die& d = board.dice[die];
+            if (d.slotCode != 10 * column + slot)
+                return DieText(die) + " has slot code " + std::to_string(d.slotCode) + " but lies in column " +
+                       std::to_string(column) + " slot " + std::to_string(slot);
+            const Point place = SlotPlace(column, slot);
+            if (d.place.left != place.left || d.place.top != place.top)
                 return DieText(die) + " is not drawn at its slot";
         }
     }
     for (int die = 0; die < kDiceCount; ++die) {
         const Die& d = board.dice[die];
-        const int column = ColumnOf(d.slotCode);
+        const bool inSlot = seen & (1u << die);
         if (d.slotCode == kHomeSlotCode) {
-            if (seen[die]) return DieText(die) + " is at home and in a column";
-            if (d.place.left != HomePlace(die).left || d.place.top != HomePlace(die).top)
-                return DieText(die) + " is not drawn at home";
+            if (inSlot) return DieText(die) + " is at home and in a column";
+            const Point home = HomePlace(die);
+            if (d.place.left != home.left || d.place.top != home.top) return DieText(die) + " is not drawn at home";
             if (d.kept) return DieText(die) + " is at home with the kept mark";
             continue;
         }
-        if (!seen[die]) return DieText(die) + " has slot code " + std::to_string(d.slotCode) + " but no slot";
-        if (d.kept != (column == kKeepColumn))
+        if (!inSlot) return DieText(die) + " has slot code " + std::to_string(d.slotCode) + " but no slot";
+        const bool inKeep = ColumnOf(d.slotCode) == kKeepColumn;
+        if (d.kept != inKeep)
             return DieText(die) + (d.kept ? " has the kept mark outside KEEP" : " lies in KEEP without the kept mark");
-        if (column == kKeepColumn && d.state == DieState::RollAgain)
-            return DieText(die) + " lies in KEEP but is free";
-        if (column == kRollAgainColumn && d.state == DieState::AlmostDead)
-            return DieText(die) + " lies in ROLL AGAIN set aside";
+        if (inKeep && d.state == DieState::RollAgain) return DieText(die) + " lies in KEEP but is free";
+        if (!inKeep && d.state == DieState::AlmostDead) return DieText(die) + " lies in ROLL AGAIN set aside";
         if (state.DieValue[die] == -1 && d.state != DieState::Dead)
             return DieText(die) + " was set aside earlier but is not dead";
     }
@@ -60,18 +61,20 @@ std::string CheckBoardInvariants(const GameState& state)
 std::string CheckFaceCounts(const GameState& state)
 {
     const int counted = std::accumulate(state.FaceCount.begin(), state.FaceCount.end(), 0);
+    std::array<int, 7> showing{};
     int thrown = 0;
-    for (int value : state.DieValue) thrown += value >= 1 && value <= 6;
+    for (int value : state.DieValue) {
+        if (value < 1 || value > 6) continue;
+        ++showing[value];
+        ++thrown;
+    }
     if (counted != state.DiceRolledCount)
         return "face counts add up to " + std::to_string(counted) + ", dice rolled " +
                std::to_string(state.DiceRolledCount);
     if (counted != thrown) return "face counts add up to " + std::to_string(counted) + " for " +
                                   std::to_string(thrown) + " dice thrown";
-    for (int face = 1; face <= 6; ++face) {
-        int showing = 0;
-        for (int value : state.DieValue) showing += value == face;
-        if (showing != state.FaceCount[face - 1]) return "face " + std::to_string(face) + " miscounted";
-    }
+    for (int face = 1; face <= 6; ++face)
+        if (showing[face] != state.FaceCount[face - 1]) return "face " + std::to_string(face) + " miscounted";
     return {};
 }
 

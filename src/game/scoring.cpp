@@ -25,14 +25,7 @@ int GetPointAmount(int face, int count)
     }
 }
 
-namespace {
-constexpr std::array<std::array<Point, kDiceCount>, 2> kSlotPlaces = {{
-    {{{175, 540}, {1180, 540}, {2170, 540}, {175, 1530}, {1180, 1530}, {2170, 1530}}},
-    {{{4175, 540}, {5180, 540}, {6170, 540}, {4175, 1530}, {5180, 1530}, {6170, 1530}}},
-}};
-} // namespace
 
-Point SlotPlace(int column, int slot) { return kSlotPlaces[column == kRollAgainColumn][slot]; }
 
 namespace {
 std::array<int, kDiceCount>& SlotsOf(DiceBoard& board, int column)
@@ -60,7 +53,7 @@ void AttemptToMoveDie(DiceBoard& board, int die, int column)
         SlotsOf(board, oldColumn)[SlotOf(moving.slotCode)] = -1;
     target[slot] = die;
     moving.slotCode = 10 * column + slot;
-    moving.place = kSlotPlaces[column == kRollAgainColumn][slot];
+    moving.place = SlotPlace(column, slot);
 }
 
 void FillInAllPositionGaps(DiceBoard& board)

@@ -2,6 +2,8 @@
 // Points of a group of equal dice, and the two dice columns (KEEP and ROLL AGAIN).
 #include "dice.h"
 
+#include <array>
+
 namespace kestro {
 
 inline constexpr int kKeepColumn = 2;
@@ -15,8 +17,12 @@ int GetPointAmount(int face, int count);
 inline int ColumnOf(int slotCode) { return slotCode / 10; }
 inline int SlotOf(int slotCode) { return slotCode % 10; }
 
-// Panel position of a slot of a column.
-Point SlotPlace(int column, int slot);
+// Panel position of a slot of a column (2 KEEP, 3 ROLL AGAIN).
+inline constexpr std::array<std::array<Point, kDiceCount>, 2> kSlotPlaces = {{
+    {{{175, 540}, {1180, 540}, {2170, 540}, {175, 1530}, {1180, 1530}, {2170, 1530}}},
+    {{{4175, 540}, {5180, 540}, {6170, 540}, {4175, 1530}, {5180, 1530}, {6170, 1530}}},
+}};
+inline Point SlotPlace(int column, int slot) { return kSlotPlaces[column == kRollAgainColumn][slot]; }
 
 // Puts the die into the first free slot of the column, freeing the slot it held
 // (searched before it is freed), and shows both column captions.
