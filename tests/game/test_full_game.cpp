@@ -4,6 +4,7 @@
 // the final standings.
 #include "dialogs/players_dialog.h"
 #include "dialogs/standings_window.h"
+#include "game/board_widgets.h"
 #include "game/main_window.h"
 #include "settings/qt_settings_store.h"
 #include "support/fake_host.h"
@@ -66,12 +67,27 @@ struct Table {
         QVERIFY2(button(name)->isEnabled(), name);
         QTest::mouseClick(button(name), Qt::LeftButton);
         QVERIFY(dice->values.empty());
+        CheckDieColors();
     }
     void ClickDie(int die)
     {
         QTest::mouseClick(window->findChild<QWidget*>(QString("pnlDie%1").arg(die)), Qt::LeftButton);
+        CheckDieColors();
     }
     QString text(const char* label) { return window->findChild<QLabel*>(label)->text(); }
+    // Each die panel is painted in the color of its die's state.
+    void CheckDieColors()
+    {
+        const ColorScheme& c = state().colors;
+        for (int i = 0; i < kDiceCount; ++i) {
+            const DieState s = state().board.dice[i].state;
+            const Color expected = s == DieState::RollAgain    ? c.RollAgainDiceColor
+                                   : s == DieState::AlmostDead ? c.AlmostDeadDiceColor
+                                                               : c.DeadDiceColor;
+            auto* panel = window->findChild<DiePanel*>(QString("pnlDie%1").arg(i));
+            QCOMPARE(panel->backColor(), ToQColor(expected));
+        }
+    }
     const GameState& state() { return window->game().state(); }
 };
 
