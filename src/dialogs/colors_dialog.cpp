@@ -113,10 +113,7 @@ ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent),
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickHelp(); }); });
     connect(cmdCancel_, &QPushButton::clicked, this, &ColorsDialog::reject);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    CentreOnScreen(*this);
     form_.Load();
     Show();
 }

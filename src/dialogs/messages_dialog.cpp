@@ -87,10 +87,7 @@ MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(pare
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickHelp(); }); });
     connect(cmdCancel_, &QPushButton::clicked, this, &MessagesDialog::reject);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    CentreOnScreen(*this);
     form_.Load();
     Show();
 }

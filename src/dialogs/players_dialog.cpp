@@ -90,10 +90,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { form_.ClickHelp(); });
     connect(cmdExit_, &QPushButton::clicked, this, [this] { form_.ClickExit(); CloseIfDone(); });
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    CentreOnScreen(*this);
     Show();
     txtPlayer_[0]->setFocus();
 }

@@ -73,10 +73,7 @@ SplashWindow::SplashWindow(SplashForm& form, const QIcon& icon, QWidget* parent)
     tmrSplash_->setObjectName("tmrSplash");
     connect(tmrSplash_, &QTimer::timeout, this, &SplashWindow::tick);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
-    }
+    CentreOnScreen(*this);
     Refresh();
 }
 

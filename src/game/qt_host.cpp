@@ -7,6 +7,7 @@
 #include "dialogs/splash_form.h"
 #include "dialogs/splash_window.h"
 #include "main_window.h"
+#include "twips.h"
 
 #include <QApplication>
 #include <QEventLoop>
@@ -145,12 +146,7 @@ void QtHost::ShowHelpTopic(int context)
 
 void QtHost::ShowMainWindow()
 {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->geometry();
-        const QSize size = window_.frameGeometry().size();
-        window_.move(area.x() + (area.width() - size.width()) / 2,
-                     area.y() + (area.height() - size.height()) / 2);
-    }
+    CentreOnScreen(window_, window_.frameGeometry().size());
     window_.Refresh();
     window_.show();
 }
