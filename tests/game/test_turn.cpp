@@ -251,6 +251,37 @@ private slots:
         QCOMPARE(DiceText(f.state()).toStdString(), before);
     }
 
+    void localMovesInAModemGameAreSentToTheOtherCopy()
+    {
+        TurnFixture f;
+        f.state().ModemGame = true;
+        f.state().LocalName = "Player One";
+        f.state().OpponentName = "Computer";
+        f.Roll("3,1,6,6,2,5");
+        f.game.ClickDie(1);  // the 1 goes back
+        f.Roll("4,5,3,2,6");  // die 5, set aside before, is not thrown
+        QCOMPARE(f.host.sent, (std::vector<std::string>{"ROLL=316625F", "DIECLICK=1", "ROLL=453260F"}));
+        // The buttons wait for the pacing timers.
+        QVERIFY(f.state().timer(TimerId::SpaceModemRolling).enabled());
+        QVERIFY(f.state().timer(TimerId::SpaceModemMoveDie).enabled());
+        QVERIFY(!f.state().buttons.cmdRollEnabled);
+    }
+
+    void aRemoteRollTakesTheFacesItWasSent()
+    {
+        TurnFixture f;
+        f.state().ModemGame = true;
+        f.state().LocalName = "Computer";
+        f.state().OpponentName = "Player One";
+        f.state().ModemDieValue = {2, 2, 3, 3, 4, 6};
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});  // drawn but replaced; no six-dice draw
+        f.game.RollDice();
+        QVERIFY(f.host.sent.empty());
+        QCOMPARE(f.state().DieValue, (std::array<int16_t, 6>{2, 2, 3, 3, 4, 6}));
+        QVERIFY(f.state().RollBustedInModemGame);
+        QCOMPARE(f.state().CurrentPlayer, int16_t(1));
+    }
+
     void turnScorePastTheLimitIsReportedAndKeepsItsValue()
     {
         TurnFixture f;

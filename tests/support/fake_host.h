@@ -53,6 +53,11 @@ public:
     }
     void ShowStandings() override { ++standingsShown; }
     void ShowHelpTopic(int context) override { helpTopics.push_back(context); }
+    void SendModemText(const std::string& text, bool gameMessage) override
+    {
+        if (gameMessage) sent.push_back(text);
+    }
+    std::vector<std::string> sent;  // game messages to the other copy
     std::vector<int> helpTopics;
     void CloseStandings() override { ++standingsClosed; }
     void SetBusyPointer(bool) override {}
