@@ -85,7 +85,7 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     auto* strip = new PictureStrip(this);
     strip->setGeometry(TwipsRect(0, 0, kAboutWidth, kStripHeight));
 
-    auto* panel = new ThreeDPanel(this);
+    auto* panel = new RaisedPanel(this);
     panel->setObjectName("pnlAbout");
     panel->setBackColor(palette().color(QPalette::Window));
     panel->setGeometry(TwipsRect(120, 1260, 5535, 1410));

@@ -18,23 +18,23 @@ void PaintBevel(QPainter& painter, const QRect& r)
 }
 } // namespace
 
-ThreeDPanel::ThreeDPanel(QWidget* parent) : QWidget(parent) {}
+RaisedPanel::RaisedPanel(QWidget* parent) : QWidget(parent) {}
 
-void ThreeDPanel::setBackColor(const QColor& color)
+void RaisedPanel::setBackColor(const QColor& color)
 {
     if (color == back_) return;
     back_ = color;
     update();
 }
 
-void ThreeDPanel::paintEvent(QPaintEvent*)
+void RaisedPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), back_);
     PaintBevel(painter, rect().adjusted(0, 0, -1, -1));
 }
 
-DiePanel::DiePanel(int index, QWidget* parent) : ThreeDPanel(parent), index_(index)
+DiePanel::DiePanel(int index, QWidget* parent) : RaisedPanel(parent), index_(index)
 {
     setCursor(Qt::PointingHandCursor);
 }
@@ -57,7 +57,7 @@ void DiePanel::describe(const QString& description)
 
 void DiePanel::paintEvent(QPaintEvent* event)
 {
-    ThreeDPanel::paintEvent(event);
+    RaisedPanel::paintEvent(event);
     if (face_ < 1 || face_ > 6) return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

@@ -13,10 +13,10 @@ namespace kestro {
 inline QColor ToQColor(Color c) { return QColor(RedOf(c), GreenOf(c), BlueOf(c)); }
 
 // A flat panel with a raised bevel, filled with its background color.
-class ThreeDPanel : public QWidget {
+class RaisedPanel : public QWidget {
     Q_OBJECT
 public:
-    explicit ThreeDPanel(QWidget* parent = nullptr);
+    explicit RaisedPanel(QWidget* parent = nullptr);
     void setBackColor(const QColor& color);
     QColor backColor() const { return back_; }
 
@@ -28,7 +28,7 @@ private:
 };
 
 // One die: a 3-D panel in its state's color showing the pips of its face.
-class DiePanel : public ThreeDPanel {
+class DiePanel : public RaisedPanel {
     Q_OBJECT
 public:
     DiePanel(int index, QWidget* parent = nullptr);

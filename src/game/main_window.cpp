@@ -147,7 +147,7 @@ void MainWindow::BuildBoard()
 
 void MainWindow::BuildScoreBox()
 {
-    pnlScore_ = new ThreeDPanel(board_);
+    pnlScore_ = new RaisedPanel(board_);
     pnlScore_->setObjectName("pnlScore");
     pnlScore_->setAccessibleName("Score box");
     pnlScore_->setGeometry(TwipsRect(900, 3330, 5415, 1965));

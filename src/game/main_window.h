@@ -19,7 +19,7 @@ namespace kestro {
 
 class DiePanel;
 class RowLabel;
-class ThreeDPanel;
+class RaisedPanel;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -68,7 +68,7 @@ private:
     QPushButton* cmdRoll_ = nullptr;
     QPushButton* cmdContinue_ = nullptr;
 
-    ThreeDPanel* pnlScore_ = nullptr;
+    RaisedPanel* pnlScore_ = nullptr;
     std::array<QLabel*, 4> currentLine_{};  // "Current Player:", name, turn score, "pts"
     std::array<RowLabel*, kMaxPlayers> lblNumber_{};
     std::array<RowLabel*, kMaxPlayers> lblPlayer_{};
