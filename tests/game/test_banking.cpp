@@ -253,6 +253,21 @@ private slots:
         QCOMPARE(f.state().CurrentPlayer, int16_t(1));
     }
 
+    void aLocalBankInAModemGameIsSent()
+    {
+        TableFixture f({500, 2000});
+        f.state().ModemGame = true;
+        f.state().LocalName = "A";
+        f.state().OpponentName = "B";
+        f.Roll({1, 1, 1, 2, 2, 2});
+        f.game.ClickScore();
+        QCOMPARE(f.host.sent, (std::vector<std::string>{"ROLL=111222F", "SCORE=1700"}));
+        QCOMPARE(f.score(0), 1700);
+        // B is on the other machine: no Continue button here, and no pacing timer for B.
+        QVERIFY(!f.state().buttons.cmdContinueEnabled);
+        QVERIFY(f.state().ContinueOffered);
+    }
+
     void changePlayerWrapsToSeatZero()
     {
         TableFixture f({0, 0, 0});
