@@ -58,8 +58,7 @@ struct Driver {
             settings.WriteSetting("Players", PlayerNameKey(int(i) + 1), std::string(1, char('A' + i)));
             settings.WriteSetting("Players", PlayerKindKey(int(i) + 1), std::to_string(kinds[i]));
         }
-        settings.WriteSetting("Messages", "ContinueMessageIsRandom", "False");
-        settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
+        ChooseMessagesInListOrder(settings);
         game.Load();
         for (std::size_t i = 0; i < scores.size(); ++i) state().Players[i].Score = int16_t(scores[i]);
         host.clock = &clock;

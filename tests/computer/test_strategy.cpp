@@ -50,8 +50,7 @@ struct RerollFixture : GameFixture {
     RerollFixture()
     {
         settings.WriteSetting("Players", "PlayerOneComputer", "1");
-        settings.WriteSetting("Messages", "ContinueMessageIsRandom", "False");
-        settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
+        ChooseMessagesInListOrder(settings);
         game.Load();
         game.setActionObserver(&recorder);
     }

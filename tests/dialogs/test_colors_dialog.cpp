@@ -5,7 +5,7 @@
 #include "dialogs/messages_dialog.h"
 #include "game/application_font.h"
 #include "game/board_widgets.h"
-#include "support/fake_host.h"
+#include "support/dialog_fixture.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -53,26 +53,12 @@ const std::array<int, kColorCount> kDefaults = {White,    Teal,      DarkBlue, B
 QColor PaletteColor(int index) { return ToQColor(kPalette[index].value); }
 
 // A game on an in-memory store and the dialog opened over it.
-struct Dialog {
-    GameFixture f;
-    QPointer<ColorsDialog> dialog;
-
+struct Dialog : DialogFixture<ColorsDialog> {
     // Stores the given "Colors" keys, runs `before`, then opens the dialog.
     explicit Dialog(std::initializer_list<std::pair<std::string, std::string>> stored = {},
                     const std::function<void(GameFixture&)>& before = {})
+        : DialogFixture("Colors", stored, before)
     {
-        for (const auto& [key, value] : stored) f.settings.WriteSetting("Colors", key, value);
-        if (before) before(f);
-        dialog = new ColorsDialog(f.game, nullptr);
-        dialog->show();
-    }
-    ~Dialog() { delete dialog; }
-
-    template <class T> T* find(const QString& name)
-    {
-        T* widget = dialog->findChild<T*>(name);
-        if (!widget) qFatal("no control %s", qPrintable(name));
-        return widget;
     }
     QComboBox* list(int k) { return find<QComboBox>(QString("cboColors%1").arg(k)); }
     // Opens list k's drop-down and picks a color from it with the keyboard.

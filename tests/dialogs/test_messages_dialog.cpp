@@ -3,7 +3,7 @@
 // applied edit reaches the running game (stored keys, banner, in-order cursor).
 #include "dialogs/messages_dialog.h"
 #include "game/application_font.h"
-#include "support/fake_host.h"
+#include "support/dialog_fixture.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -21,26 +21,12 @@ namespace {
 const std::string kBlankTail = " cannot be blank (if you clicked the Cancel button, disregard this message).";
 
 // A game on an in-memory store and the dialog opened over it.
-struct Dialog {
-    GameFixture f;
-    QPointer<MessagesDialog> dialog;
-
+struct Dialog : DialogFixture<MessagesDialog> {
     // Stores the given "Messages" keys, then opens the dialog.
     explicit Dialog(std::initializer_list<std::pair<std::string, std::string>> stored = {},
                     const std::function<void(GameFixture&)>& before = {})
+        : DialogFixture("Messages", stored, before)
     {
-        for (const auto& [key, value] : stored) f.settings.WriteSetting("Messages", key, value);
-        if (before) before(f);
-        dialog = new MessagesDialog(f.game, nullptr);
-        dialog->show();
-    }
-    ~Dialog() { delete dialog; }
-
-    template <class T> T* find(const QString& name)
-    {
-        T* widget = dialog->findChild<T*>(name);
-        if (!widget) qFatal("no control %s", qPrintable(name));
-        return widget;
     }
     void click(const QString& name) { QTest::mouseClick(find<QAbstractButton>(name), Qt::LeftButton); }
     void clickLine(const QString& list, int row)

@@ -87,8 +87,7 @@ private slots:
         const ShowcaseRoll showcase = AllShowcaseRolls()[roll];
         GameFixture f;
         f.settings.WriteSetting("Players", "PlayerTwoComputer", "0");
-        f.settings.WriteSetting("Messages", "ContinueMessageIsRandom", "False");
-        f.settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
+        ChooseMessagesInListOrder(f.settings);
         f.game.Load();
         for (int16_t face : showcase.values) f.random.PushFaces({face});
         f.game.RollDice();

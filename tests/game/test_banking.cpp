@@ -20,8 +20,7 @@ struct TableFixture : GameFixture {
             settings.WriteSetting("Players", PlayerKindKey(int(i) + 1),
                                   std::to_string(i < kinds.size() ? kinds[i] : kHuman));
         }
-        settings.WriteSetting("Messages", "ContinueMessageIsRandom", "False");
-        settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
+        ChooseMessagesInListOrder(settings);
         game.Load();
         for (std::size_t i = 0; i < scores.size(); ++i) {
             state().Players[i].Score = int16_t(scores[i]);

@@ -39,8 +39,7 @@ struct Table {
             std::make_unique<QtSettingsStore>(dir.filePath("Kestro.ini")), std::move(random));
         SettingsStore& settings = window->settings();
         settings.WriteSetting("Settings", "PlayingOrder", "0");
-        settings.WriteSetting("Messages", "ContinueMessageIsRandom", "False");
-        settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
+        test::ChooseMessagesInListOrder(settings);
         QtHost& host = window->host();
         host.setSplashEnabled(false);
         host.setScript(&script);

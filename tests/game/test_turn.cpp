@@ -17,8 +17,7 @@ struct TurnFixture : GameFixture {
     TurnFixture()
     {
         settings.WriteSetting("Players", "PlayerTwoComputer", "0");
-        settings.WriteSetting("Messages", "ContinueMessageIsRandom", "False");
-        settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
+        ChooseMessagesInListOrder(settings);
         game.Load();
     }
     // "1,2,2,3,4,6" throws those faces; "/d" adds the six-dice rule's draw.

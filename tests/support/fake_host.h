@@ -95,6 +95,13 @@ public:
     void SeedFromClock() override {}
 };
 
+// Banner messages taken in list order, so that showing one draws no random number.
+inline void ChooseMessagesInListOrder(SettingsStore& settings)
+{
+    settings.WriteSetting("Messages", "ContinueMessageIsRandom", "False");
+    settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
+}
+
 // One complete copy of the game on an in-memory store. Unless asked for an empty
 // store, players are seated in dialog order, so that seating draws no random number.
 struct GameFixture {
