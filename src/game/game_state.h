@@ -18,7 +18,6 @@ inline constexpr int kMaxPlayers = 8;
 inline constexpr int16_t kHuman = 0;
 inline constexpr int16_t kComputer = 1;
 inline const std::string kNoTotal = "---------";
-inline const std::string kNewLine = "\r\n";
 
 struct PlayerRecord {
     std::string Name;  // at most 15 characters

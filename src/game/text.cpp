@@ -88,12 +88,5 @@ std::string LeftChars(const std::string& text, std::size_t count)
     return text;
 }
 
-std::size_t CharCount(const std::string& text)
-{
-    std::size_t chars = 0;
-    for (char c : text)
-        if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++chars;
-    return chars;
-}
 
 } // namespace kestro

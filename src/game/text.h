@@ -19,6 +19,5 @@ std::string SingleToText(float value);
 
 // The first `count` characters (not bytes) of a UTF-8 text.
 std::string LeftChars(const std::string& text, std::size_t count);
-std::size_t CharCount(const std::string& text);
 
 } // namespace kestro
