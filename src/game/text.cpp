@@ -88,5 +88,4 @@ std::string LeftChars(const std::string& text, std::size_t count)
     return text;
 }
 
-
 } // namespace kestro
