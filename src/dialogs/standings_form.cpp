@@ -39,10 +39,10 @@ void StandingsForm::Load()
     left_ = CentredStandingsLeft(screen.width);
     top_ = CentredStandingsTop(screen.height);
     game_.ReportingErrors([&] {
-        left_ = TextToSingle(settings.ReadSetting("Settings", "LeftStandingsForm", SingleToText(left_)));
+        left_ = TextToPosition(settings.ReadSetting("Settings", "LeftStandingsForm", SingleToText(left_)));
     });
     game_.ReportingErrors([&] {
-        top_ = TextToSingle(settings.ReadSetting("Settings", "TopStandingsForm", SingleToText(top_)));
+        top_ = TextToPosition(settings.ReadSetting("Settings", "TopStandingsForm", SingleToText(top_)));
     });
     gameOver_ = game_.state().GameOverStandings;
     SetPlayersInStandingOrder();

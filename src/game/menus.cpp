@@ -56,8 +56,8 @@ void KestroGame::MenuCenterStandings()
     const ScreenArea screen = host_.ScreenTwips();
     settings_.WriteSetting("Settings", "LeftStandingsForm", SingleToText(CentredStandingsLeft(screen.width)));
     settings_.WriteSetting("Settings", "TopStandingsForm", SingleToText(CentredStandingsTop(screen.height)));
-    const float left = TextToSingle(settings_.ReadSetting("Settings", "LeftStandingsForm", "0"));
-    const float top = TextToSingle(settings_.ReadSetting("Settings", "TopStandingsForm", "0"));
+    const float left = TextToPosition(settings_.ReadSetting("Settings", "LeftStandingsForm", "0"));
+    const float top = TextToPosition(settings_.ReadSetting("Settings", "TopStandingsForm", "0"));
     if (host_.StandingsOpen()) host_.MoveStandings(left, top);
 }
 

@@ -2,9 +2,10 @@
 
 #include "errors.h"
 
+#include <charconv>
+#include <cfloat>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <system_error>
 
 namespace kestro {
 
@@ -18,22 +19,27 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-// Parses [sign] digits [. digits] exactly; false when the text is anything else.
-bool ParseDecimal(const std::string& text, double& value)
+// Parses [sign] digits [. digits] exactly, whatever the locale; with `commaToo` a
+// comma may stand for the point. False when the text is anything else; Overflow
+// when the number is out of even double precision's range.
+bool ParseDecimal(const std::string& text, double& value, bool commaToo = false)
 {
-    const std::string t = Trimmed(text);
+    std::string t = Trimmed(text);
     if (t.empty()) return false;
     std::size_t i = 0;
     if (t[i] == '+' || t[i] == '-') ++i;
     std::size_t digits = 0;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9') { ++i; ++digits; }
-    if (i < t.size() && t[i] == '.') {
+    if (i < t.size() && (t[i] == '.' || (commaToo && t[i] == ','))) {
+        t[i] = '.';
         ++i;
         while (i < t.size() && t[i] >= '0' && t[i] <= '9') { ++i; ++digits; }
     }
     if (digits == 0 || i != t.size()) return false;
-    value = std::strtod(t.c_str(), nullptr);
-    return true;
+    const char* first = t.data() + (t[0] == '+' ? 1 : 0);
+    const auto [end, error] = std::from_chars(first, t.data() + t.size(), value);
+    if (error == std::errc::result_out_of_range) throw KestroError::Overflow();
+    return error == std::errc() && end == t.data() + t.size();
 }
 
 } // namespace
@@ -64,15 +70,24 @@ std::string BoolToText(bool value) { return value ? "True" : "False"; }
 float TextToSingle(const std::string& text)
 {
     double value = 0;
-    if (!ParseDecimal(text, value)) throw KestroError::TypeMismatch();
+    if (!ParseDecimal(text, value, true)) throw KestroError::TypeMismatch();
+    if (!(std::fabs(value) <= FLT_MAX)) throw KestroError::Overflow();
     return float(value);
 }
 
 std::string SingleToText(float value)
 {
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.7g", double(value));
-    return buffer;
+    // Plain digits with a point: the shortest text that reads back as the same number.
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    return std::string(buffer, result.ptr);
+}
+
+float TextToPosition(const std::string& text)
+{
+    const float value = TextToSingle(text);
+    if (value < INT16_MIN || value > INT16_MAX) throw KestroError::Overflow();
+    return value;
 }
 
 std::string LeftChars(const std::string& text, std::size_t count)

@@ -13,9 +13,15 @@ int TextToInteger(const std::string& text);
 bool TextToBool(const std::string& text);
 std::string BoolToText(bool value);
 
-// Single-precision number from text (window positions); else Type mismatch.
+// Single-precision number from text, read with a decimal point or, as earlier
+// versions could write it, a comma, whatever the locale; else Type mismatch.
+// A number beyond single precision raises Overflow.
 float TextToSingle(const std::string& text);
+// The number's decimal text, always with a point (never the locale's separator).
 std::string SingleToText(float value);
+// A window position in twips from text: as TextToSingle, and Overflow outside
+// what a 16-bit twips value holds (-32,768..32,767).
+float TextToPosition(const std::string& text);
 
 // The first `count` characters (not bytes) of a UTF-8 text.
 std::string LeftChars(const std::string& text, std::size_t count);

@@ -1,12 +1,51 @@
 // Guards the standings: the ranking and its tie order, the colors by kind, the
-// stored place, and centring the window.
+// stored place (the same text under any locale, and a place too far off reported),
+// and centring the window.
 #include "game/text.h"
 #include "support/fake_host.h"
 
 #include <QtTest>
 
+#include <clocale>
+#include <cstdio>
+#include <locale>
+#include <string>
+
 using namespace kestro;
 using namespace kestro::test;
+
+namespace {
+
+// The number format of a German desktop, with a decimal comma, for the C library
+// and the C++ streams alike, until the end of the scope. The test set-up builds the
+// locale (LOCPATH) when the system has none.
+class CommaLocale {
+public:
+    CommaLocale()
+        : savedC_(std::setlocale(LC_NUMERIC, nullptr)),
+          savedCpp_(std::locale::global(std::locale(std::locale(), "de_DE.UTF-8", std::locale::numeric)))
+    {
+        std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+    }
+    ~CommaLocale()
+    {
+        std::locale::global(savedCpp_);
+        std::setlocale(LC_NUMERIC, savedC_.c_str());
+    }
+    // Whether numbers are now written with a comma.
+    static bool Active()
+    {
+        char text[16];
+        std::snprintf(text, sizeof text, "%.1f", 0.5);
+        return std::string(text) == "0,5";
+    }
+
+private:
+    std::string savedC_;
+    std::locale savedCpp_;
+};
+
+} // namespace
 
 class StandingsTest : public QObject {
     Q_OBJECT
@@ -85,6 +124,73 @@ private slots:
         third.Load();
         QCOMPARE(f.host.texts(), (std::vector<std::string>{"Error: 13.  Type mismatch"}));
         QCOMPARE(third.top(), (768 * 15 - kStandingsHeightTwips) / 2.0f);
+    }
+
+    // A German desktop: the place is still stored with a decimal point, reads back
+    // without a complaint, and a comma that an earlier version stored still reads.
+    void placeTextIsTheSameUnderACommaLocale()
+    {
+        GameFixture f;
+        f.game.Load();
+        const CommaLocale german;
+        QVERIFY2(CommaLocale::Active(), "no de_DE.UTF-8 locale: the test set-up builds one (LOCPATH)");
+
+        StandingsForm first(f.game);
+        first.Load();
+        first.Unload(8267.5f, 1234.25f);
+        QCOMPARE(f.settings.ReadSetting("Settings", "LeftStandingsForm", ""), std::string("8267.5"));
+        QCOMPARE(f.settings.ReadSetting("Settings", "TopStandingsForm", ""), std::string("1234.25"));
+        StandingsForm second(f.game);
+        second.Load();
+        QCOMPARE(f.host.texts(), std::vector<std::string>());
+        QCOMPARE(second.left(), 8267.5f);
+        QCOMPARE(second.top(), 1234.25f);
+
+        f.settings.WriteSetting("Settings", "LeftStandingsForm", "8267,5");
+        StandingsForm third(f.game);
+        third.Load();
+        QCOMPARE(f.host.texts(), std::vector<std::string>());
+        QCOMPARE(third.left(), 8267.5f);
+
+        // Whole numbers with a fraction round the same way too.
+        QCOMPARE(TextToInteger("3.7"), 4);
+        QCOMPARE(SingleToText(-0.5f), std::string("-0.5"));
+    }
+
+    // A stored place that a 16-bit twips value cannot hold is an overflow; the
+    // window then takes its centred place.
+    void placeBeyondSixteenBitsIsAnOverflow_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("overflow");
+        QTest::newRow("eleven digits") << "99999999999" << true;
+        QTest::newRow("eleven digits below") << "-99999999999" << true;
+        QTest::newRow("forty-one digits") << "12345678901234567890123456789012345678901" << true;
+        QTest::newRow("four hundred digits") << QString(400, '9') << true;
+        QTest::newRow("one past the top") << "32768" << true;
+        QTest::newRow("one past the bottom") << "-32769" << true;
+        QTest::newRow("the top") << "32767" << false;
+        QTest::newRow("the bottom") << "-32768" << false;
+    }
+
+    void placeBeyondSixteenBitsIsAnOverflow()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, overflow);
+        GameFixture f;
+        f.game.Load();
+        f.settings.WriteSetting("Settings", "LeftStandingsForm", stored.toStdString());
+        f.settings.WriteSetting("Settings", "TopStandingsForm", stored.toStdString());
+        StandingsForm form(f.game);
+        form.Load();
+        if (overflow) {
+            QCOMPARE(f.host.texts(), std::vector<std::string>(2, "Error: 6.  Overflow"));
+            QCOMPARE(form.left(), (1024 * 15 - kStandingsWidthTwips) / 2.0f);
+            QCOMPARE(form.top(), (768 * 15 - kStandingsHeightTwips) / 2.0f);
+        } else {
+            QCOMPARE(f.host.texts(), std::vector<std::string>());
+            QCOMPARE(form.left(), stored.toFloat());
+        }
     }
 
     void centreWindowStoresTheCentredPlace()
