@@ -17,7 +17,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QAbstractItemView>
 #include <QDir>
+#include <QLabel>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
@@ -181,6 +184,35 @@ QWidget* ColorsDialog(Stage& stage)
     return stage.dialog.get();
 }
 
+// The Colors dialog with the drop-down of a dark list open (the total score line,
+// black), its entries over the dialog as the user sees them.
+QWidget* ColorsDialogWithAListOpen(Stage& stage)
+{
+    auto dialog = std::make_unique<kestro::ColorsDialog>(stage.window.game(), nullptr);
+    dialog->show();
+    auto* list = dialog->findChild<QComboBox*>("cboColors11");
+    list->showPopup();
+    QWidget* popup = list->view()->window();
+    const QRect dialogPlace = dialog->geometry();
+    const QRect popupPlace(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    const QRect whole = dialogPlace.united(popupPlace);
+
+    // One picture of both windows, in their places on the screen.
+    auto* picture = new QLabel;
+    QPixmap composed(whole.size() * dialog->devicePixelRatioF());
+    composed.setDevicePixelRatio(dialog->devicePixelRatioF());
+    composed.fill(dialog->palette().color(QPalette::Window));
+    QPainter painter(&composed);
+    painter.drawPixmap(dialogPlace.topLeft() - whole.topLeft(), dialog->grab());
+    painter.drawPixmap(popupPlace.topLeft() - whole.topLeft(), popup->grab());
+    painter.end();
+    picture->setPixmap(composed);
+    picture->resize(whole.size());
+    list->hidePopup();
+    stage.dialog.reset(picture);
+    return picture;
+}
+
 // The help window as "Help with Main Screen" opens it.
 QWidget* HelpOnTheMainScreen(Stage& stage)
 {
@@ -221,7 +253,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 16> kScenes = {{
+const std::array<Scene, 17> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -233,6 +265,7 @@ const std::array<Scene, 16> kScenes = {{
     {"board_continue_offered.png", false, SeatThreePeople, ContinueOffered},
     {"messages_dialog.png", false, {}, MessagesDialog},
     {"colors_dialog.png", false, {}, ColorsDialog},
+    {"colors_dialog_dark_list_open.png", false, {}, ColorsDialogWithAListOpen},
     {"standings_play.png", false, SeatThreePeople, StandingsDuringPlay},
     {"standings_final.png", false, SeatThreePeople, FinalStandings},
     {"help_topic.png", false, {}, HelpOnTheMainScreen},

@@ -1,9 +1,9 @@
 #include "colors_dialog.h"
 
-#include "dialogs/messages_dialog.h"
 #include "game/board_widgets.h"
 #include "game/twips.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -12,6 +12,10 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kestro {
 
@@ -39,23 +43,76 @@ constexpr int kButtonWidth = 1215;
 constexpr int kDialogWidth = kButtonLeft + kButtonWidth + 120;
 constexpr int kDialogHeight = kScoringTop + kScoringHeight + 120;
 
-// A small sample of a palette color, outlined so that white shows on white.
+// A small sample of a palette color in a black ring and a white one inside it, so
+// that it stands out from whatever it is drawn on: one ring always does.
 QIcon Swatch(Color color, const QSize& size)
 {
     QPixmap pixmap(size);
     pixmap.fill(ToQColor(color));
     QPainter painter(&pixmap);
-    painter.setPen(QColor(64, 64, 64));
+    painter.setPen(Qt::black);
     painter.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    painter.setPen(Qt::white);
+    painter.drawRect(1, 1, size.width() - 3, size.height() - 3);
     return QIcon(pixmap);
 }
+
+// Black or white, whichever stands out more from `back`: black over colors whose
+// relative luminance is above 0.179, where the two contrasts are equal.
+QColor ReadableTextOn(const QColor& back)
+{
+    const auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance =
+        0.2126 * linear(back.red()) + 0.7152 * linear(back.green()) + 0.0722 * linear(back.blue());
+    return luminance > 0.179 ? QColor(Qt::black) : QColor(Qt::white);
+}
+
+// Draws one entry of an open list: its swatch and its name on the ordinary row
+// colors of the list. The closed box takes the chosen color and a text color for
+// it; that text color is not for the rows of the open list.
+class ColorEntryDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QPalette palette = QApplication::palette();
+        const bool current = option.state & (QStyle::State_Selected | QStyle::State_MouseOver);
+        const QColor back = palette.color(current ? QPalette::Highlight : QPalette::Base);
+        painter->save();
+        painter->fillRect(option.rect, back);
+        const QRect swatch(QPoint(option.rect.left() + kMargin, option.rect.center().y() - option.decorationSize.height() / 2),
+                           option.decorationSize);
+        index.data(Qt::DecorationRole).value<QIcon>().paint(painter, swatch);
+        const QRect text = option.rect.adjusted(swatch.right() + 1 + kMargin - option.rect.left(), 0, -kMargin, 0);
+        painter->setFont(option.font);
+        painter->setPen(ReadableTextOn(back));
+        const QString name = index.data(Qt::DisplayRole).toString();
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                          option.fontMetrics.elidedText(name, Qt::ElideRight, text.width()));
+        painter->restore();
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const int width = kMargin * 3 + option.decorationSize.width() +
+                          option.fontMetrics.horizontalAdvance(index.data(Qt::DisplayRole).toString());
+        return {width, std::max(option.decorationSize.height(), option.fontMetrics.height()) + kMargin};
+    }
+
+private:
+    static constexpr int kMargin = 4;
+};
 
 // "&Roll Again Dice:" without its access key and colon.
 QString LabelName(int k) { return QString(kColorListLabels[k]).remove('&').remove(':'); }
 
 } // namespace
 
-ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent), game_(game), form_(game)
+ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent), form_(game)
 {
     setObjectName("frmColors");
     setWindowTitle("Colors");
@@ -84,10 +141,7 @@ ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent),
     cmdEditMessages_->setAutoDefault(false);
     cmdEditMessages_->setGeometry(
         TwipsRect(kListLeft, kFirstRowTop + kPlayingLists * kRowPitch, kListWidth, kRowHeight));
-    connect(cmdEditMessages_, &QPushButton::clicked, this, [this] {
-        auto* messages = new MessagesDialog(game_, parentWidget());
-        messages->show();
-    });
+    connect(cmdEditMessages_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickEditMessages(); }); });
 
     auto makeButton = [this](const char* name, const char* text, const char* accessible, int index) {
         auto* button = new QPushButton(text, this);
@@ -130,6 +184,7 @@ void ColorsDialog::BuildList(int k, QWidget* frame, int row)
     list->setMaxVisibleItems(kColorCount);
     list->setIconSize(QSize(Px(240), Px(150)));
     list->setGeometry(TwipsRect(kListLeft, top, kListWidth, kRowHeight));
+    list->setItemDelegate(new ColorEntryDelegate(list));
     connect(list, &QComboBox::activated, this, [this, k](int index) {
         if (showing_) return;
         Forward([&] { form_.SelectColor(k, index); });

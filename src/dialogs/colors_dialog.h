@@ -30,7 +30,6 @@ private:
     // Runs a form routine for an event, then shows the result.
     template <class Routine> void Forward(Routine routine);
 
-    KestroGame& game_;
     ColorsForm form_;
     bool showing_ = false;
     std::array<QComboBox*, kColorCount> cboColors_{};

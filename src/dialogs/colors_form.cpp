@@ -248,4 +248,6 @@ void ColorsForm::ClickCancel() { closed_ = true; }
 
 void ColorsForm::ClickHelp() { game_.host().ShowHelpTopic(3); }
 
+void ColorsForm::ClickEditMessages() { game_.host().ShowMessagesDialog(); }
+
 } // namespace kestro

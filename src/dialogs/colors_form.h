@@ -51,6 +51,8 @@ public:
     void ClickOk();
     void ClickCancel();
     void ClickHelp();
+    // "&Edit Messages...": the Messages dialog, opened or brought to the front.
+    void ClickEditMessages();
 
     const ColorList& list(int k) const { return lists_[k]; }
     int AcceptedColorIndex(int k) const { return AcceptedColorIndex_[k]; }

@@ -1,6 +1,5 @@
 #include "messages_dialog.h"
 
-#include "dialogs/colors_dialog.h"
 #include "game/twips.h"
 
 #include <QCheckBox>
@@ -80,10 +79,7 @@ MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(pare
     });
     connect(cmdApply_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickApply(); }); });
     connect(cmdDefaults_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickDefaults(); }); });
-    connect(cmdEditColors_, &QPushButton::clicked, this, [this] {
-        auto* colors = new ColorsDialog(form_.game(), parentWidget());
-        colors->show();
-    });
+    connect(cmdEditColors_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickEditColors(); }); });
     connect(cmdHelp_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickHelp(); }); });
     connect(cmdCancel_, &QPushButton::clicked, this, &MessagesDialog::reject);
 

@@ -233,4 +233,6 @@ void MessagesForm::ClickCancel() { closed_ = true; }
 
 void MessagesForm::ClickHelp() { game_.host().ShowHelpTopic(3); }
 
+void MessagesForm::ClickEditColors() { game_.host().ShowColorsDialog(); }
+
 } // namespace kestro

@@ -46,9 +46,9 @@ public:
     void ClickOk();
     void ClickCancel();
     void ClickHelp();
+    // "&Edit Colors...": the Colors dialog, opened or brought to the front.
+    void ClickEditColors();
 
-    // The game the form edits for ("&Edit Colors..." opens the Colors dialog over it).
-    KestroGame& game() const { return game_; }
     const MessagesFrame& frame(MessageListId list) const { return frames_[Index(list)]; }
     const std::string& winnerText() const { return winnerText_; }
     bool applyEnabled() const { return applyEnabled_; }

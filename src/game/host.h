@@ -38,6 +38,10 @@ public:
     virtual void CloseStandings() {}
     virtual bool StandingsOpen() { return false; }
     virtual void MoveStandings(float /*left*/, float /*top*/) {}
+    // The Colors and the Messages dialog, not modally: each is one window, opened
+    // on the first request and brought to the front by the next ones.
+    virtual void ShowColorsDialog() {}
+    virtual void ShowMessagesDialog() {}
     // The screen's size in twips.
     virtual ScreenArea ScreenTwips() { return {1024 * 15, 768 * 15}; }
     // The help window at a topic (1 main screen, 2 players, 3 colors and messages,

@@ -2,9 +2,7 @@
 
 #include "board_widgets.h"
 #include "dialogs/about_dialog.h"
-#include "dialogs/colors_dialog.h"
 #include "dialogs/help_window.h"
-#include "dialogs/messages_dialog.h"
 #include "twips.h"
 
 #include <QAction>
@@ -240,15 +238,9 @@ void MainWindow::BuildMenus()
     connect(mnuKestroBeep_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuBeep(); }); });
     options->addSeparator();
     mnuColors_ = addItem(options, "mnuColors", "&Colors...");
-    connect(mnuColors_, &QAction::triggered, this, [this] {
-        auto* dialog = new ColorsDialog(*game_, this);
-        dialog->show();
-    });
+    connect(mnuColors_, &QAction::triggered, this, [this] { host_->ShowColorsDialog(); });
     mnuMessages_ = addItem(options, "mnuMessages", "&Messages...");
-    connect(mnuMessages_, &QAction::triggered, this, [this] {
-        auto* dialog = new MessagesDialog(*game_, this);
-        dialog->show();
-    });
+    connect(mnuMessages_, &QAction::triggered, this, [this] { host_->ShowMessagesDialog(); });
 
     mnuModem_ = menuBar()->addMenu("&Modem");
     mnuModem_->setObjectName("mnuModem");

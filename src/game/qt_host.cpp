@@ -1,6 +1,8 @@
 #include "qt_host.h"
 
+#include "dialogs/colors_dialog.h"
 #include "dialogs/help_window.h"
+#include "dialogs/messages_dialog.h"
 #include "dialogs/players_dialog.h"
 #include "dialogs/players_form.h"
 #include "dialogs/standings_window.h"
@@ -130,6 +132,21 @@ void QtHost::MoveStandings(float left, float top)
     standings_->show();
     standings_->raise();
 }
+
+namespace {
+// Opens a modeless dialog of the main window the first time; brings it to the front after that.
+template <class Dialog> void ShowOnce(QPointer<Dialog>& dialog, MainWindow& window)
+{
+    if (!dialog) dialog = new Dialog(window.game(), &window);  // it deletes itself when closed
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+} // namespace
+
+void QtHost::ShowColorsDialog() { ShowOnce(colors_, window_); }
+
+void QtHost::ShowMessagesDialog() { ShowOnce(messages_, window_); }
 
 ScreenArea QtHost::ScreenTwips()
 {

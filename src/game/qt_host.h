@@ -11,7 +11,9 @@ class QWidget;
 
 namespace kestro {
 
+class ColorsDialog;
 class MainWindow;
+class MessagesDialog;
 class PlayersDialog;
 class StandingsWindow;
 
@@ -31,6 +33,8 @@ public:
     void CloseStandings() override;
     bool StandingsOpen() override;
     void MoveStandings(float left, float top) override;
+    void ShowColorsDialog() override;
+    void ShowMessagesDialog() override;
     ScreenArea ScreenTwips() override;
     void ShowHelpTopic(int context) override;
     void ShowMainWindow() override;
@@ -65,6 +69,8 @@ private:
     std::function<void(PlayersDialog&)> playersDriver_;
     std::function<void(StandingsWindow&)> standingsDriver_;
     QPointer<StandingsWindow> standings_;
+    QPointer<ColorsDialog> colors_;
+    QPointer<MessagesDialog> messages_;
     std::function<void()> onEnd_;
     bool busy_ = false;
     bool splashEnabled_ = true;

@@ -1,13 +1,18 @@
 // Guards the real Colors dialog: loading the stored colors, every conflict rule
-// with its message, the list colors, Defaults, Apply in the middle of a turn, and
-// OK/Cancel; and that the Colors and Messages dialogs open each other.
+// with its message, the list colors (and open lists that stay readable), Defaults,
+// Apply in the middle of a turn, and OK/Cancel; and that the Colors and Messages
+// dialogs are one window each, which the menus and each other's buttons bring up.
 #include "dialogs/colors_dialog.h"
 #include "dialogs/messages_dialog.h"
+#include "dialogs/players_dialog.h"
 #include "game/application_font.h"
 #include "game/board_widgets.h"
+#include "game/main_window.h"
+#include "settings/memory_settings_store.h"
 #include "support/dialog_fixture.h"
 
 #include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
@@ -16,6 +21,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 
 using namespace kestro;
@@ -110,6 +117,30 @@ void QuietPopupWarnings(QtMsgType type, const QMessageLogContext& context, const
 {
     if (text.startsWith("This plugin does not support")) return;
     testLogHandler(type, context, text);
+}
+
+// The contrast ratio of two colors (1 for the same light, 21 for black on white).
+double Contrast(const QColor& a, const QColor& b)
+{
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            v /= 255.0;
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The strongest contrast with `back` of any pixel in `area` of `image`.
+double StrongestContrast(const QImage& image, const QRect& area, const QColor& back)
+{
+    double strongest = 1;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            strongest = std::max(strongest, Contrast(image.pixelColor(x, y), back));
+    return strongest;
 }
 
 template <class T> QList<T*> OpenWindows()
@@ -405,21 +436,98 @@ private slots:
             QCOMPARE(d.f.settings.WriteCount(), writes);
     }
 
-    void colorsAndMessagesOpenEachOther()
+    // A list showing a dark color keeps its white text closed; opened, every entry
+    // is drawn readably on its row, with a swatch that stands out from the row.
+    void openListIsReadable_data()
     {
+        QTest::addColumn<int>("list");
+        QTest::addColumn<int>("index");
+        QTest::newRow("dark blue") << 2 << int(DarkBlue);
+        QTest::newRow("black") << 3 << int(Black);
+        QTest::newRow("white") << 0 << int(White);
+    }
+
+    void openListIsReadable()
+    {
+        QFETCH(int, list);
+        QFETCH(int, index);
         Dialog d;
-        QVERIFY(OpenWindows<MessagesDialog>().isEmpty());
-        d.click("cmdEditMessages");
-        const QList<MessagesDialog*> messages = OpenWindows<MessagesDialog>();
-        QCOMPARE(messages.size(), 1);
-        QVERIFY(!messages[0]->isModal());
-        QTest::mouseClick(messages[0]->findChild<QPushButton*>("cmdEditColors"), Qt::LeftButton);
-        const QList<ColorsDialog*> colors = OpenWindows<ColorsDialog>();
-        QCOMPARE(colors.size(), 2);
-        QVERIFY(!colors[0]->isModal() && !colors[1]->isModal());
-        for (ColorsDialog* opened : colors)
-            if (opened != d.dialog) delete opened;
-        delete messages[0];
+        QComboBox* box = d.list(list);
+        QCOMPARE(box->currentIndex(), index);
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        QVERIFY(view->isVisible());
+        const QImage shown = view->viewport()->grab().toImage();
+        const qreal scale = shown.devicePixelRatio();
+        const int iconWidth = box->iconSize().width();
+        for (int row = 0; row < box->count(); ++row) {
+            const QRect place = view->visualRect(box->model()->index(row, 0));
+            const QRect pixels = QRect(place.topLeft() * scale, place.size() * scale).intersected(shown.rect());
+            // The row's own color, beside its right end, clear of any frame.
+            const QColor back = shown.pixelColor(pixels.right() - 4, pixels.center().y());
+            QVERIFY(back.isValid());
+            // The swatch comes first, then the name.
+            int swatchLeft = pixels.left();
+            while (swatchLeft < pixels.right() && shown.pixelColor(swatchLeft, pixels.center().y()) == back)
+                ++swatchLeft;
+            const QRect swatch(swatchLeft, pixels.top(), int(iconWidth * scale), pixels.height());
+            const int nameWidth = box->fontMetrics().horizontalAdvance(box->itemText(row));
+            const QRect name(swatch.right() + 1, pixels.top(), int((nameWidth + 16) * scale), pixels.height());
+            const QString what = QString("%1 row, %2 list").arg(box->itemText(row), kPalette[index].name);
+            QVERIFY2(StrongestContrast(shown, swatch, back) >= 4.5, qPrintable("swatch of the " + what));
+            QVERIFY2(StrongestContrast(shown, name, back) >= 4.5, qPrintable("name of the " + what));
+        }
+        box->hidePopup();
+        QVERIFY(d.nameDrawnIn(list, ListTextColor(index) == kWhiteText ? QColor(Qt::white) : QColor(Qt::black)));
+    }
+
+    // Each dialog is one window: a second request, from a menu or from the other
+    // dialog, brings the open one to the front (with its choices as they were).
+    void colorsAndMessagesAreOneWindowEach()
+    {
+        MainWindow window(std::make_unique<MemorySettingsStore>(), std::make_unique<StdRandomSource>());
+        HostScript script;
+        window.host().setScript(&script);
+        window.host().setSplashEnabled(false);
+        window.host().setPlayersDialogDriver([](PlayersDialog& d) { QTest::mouseClick(d.okButton(), Qt::LeftButton); });
+        QVERIFY(window.Start());
+        QAction* colorsItem = window.findChild<QAction*>("mnuColors");
+        QAction* messagesItem = window.findChild<QAction*>("mnuMessages");
+
+        colorsItem->trigger();
+        QCOMPARE(OpenWindows<ColorsDialog>().size(), 1);
+        QPointer<ColorsDialog> colors = OpenWindows<ColorsDialog>()[0];
+        QVERIFY(!colors->isModal());
+        QTRY_COMPARE(QApplication::activeWindow(), colors.data());
+        colors->findChild<QComboBox*>("cboColors14")->setCurrentIndex(Purple);
+        emit colors->findChild<QComboBox*>("cboColors14")->activated(Purple);
+
+        window.activateWindow();
+        QTRY_COMPARE(QApplication::activeWindow(), &window);
+        colorsItem->trigger();
+        QCOMPARE(OpenWindows<ColorsDialog>(), QList<ColorsDialog*>{colors});
+        QTRY_COMPARE(QApplication::activeWindow(), colors.data());
+        QCOMPARE(colors->form().AcceptedColorIndex(14), int(Purple));  // not opened afresh
+
+        for (int click = 0; click < 2; ++click)
+            QTest::mouseClick(colors->findChild<QPushButton*>("cmdEditMessages"), Qt::LeftButton);
+        QCOMPARE(OpenWindows<MessagesDialog>().size(), 1);
+        QPointer<MessagesDialog> messages = OpenWindows<MessagesDialog>()[0];
+        QVERIFY(!messages->isModal());
+        QTRY_COMPARE(QApplication::activeWindow(), messages.data());
+        messagesItem->trigger();
+        QCOMPARE(OpenWindows<MessagesDialog>(), QList<MessagesDialog*>{messages});
+
+        QTest::mouseClick(messages->findChild<QPushButton*>("cmdEditColors"), Qt::LeftButton);
+        QCOMPARE(OpenWindows<ColorsDialog>(), QList<ColorsDialog*>{colors});
+        QTRY_COMPARE(QApplication::activeWindow(), colors.data());
+
+        // Once closed, the next request opens a fresh one.
+        QTest::mouseClick(colors->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+        QTRY_VERIFY(colors.isNull());
+        colorsItem->trigger();
+        QCOMPARE(OpenWindows<ColorsDialog>().size(), 1);
+        QCOMPARE(OpenWindows<ColorsDialog>()[0]->form().AcceptedColorIndex(14), int(DarkGreen));
     }
 };
 
