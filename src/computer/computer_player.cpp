@@ -116,7 +116,7 @@ void ComputerPlayer::MoveSecondModemCompDie()
     GameState& s = game_.state();
     s.timer(TimerId::MoveSecondModemCompDie).SetEnabled(false);
     if (!s.ComputerPickDone) return;  // left over from an abandoned game, as above
-    game_.host().SendModemText(DieClickText(s.SecondComputerDie), true);
+    game_.modem().SendModemText(DieClickText(s.SecondComputerDie), true);
     s.timer(TimerId::CompPickAndChoose).SetEnabled(true);
 }
 
@@ -134,7 +134,7 @@ bool ComputerPlayer::ComputerRerollDiceIfPossible(int16_t& diceToRoll)
             if (plan.deferSecond && k == 1)
                 s.SecondComputerDie = int16_t(die);
             else
-                game_.host().SendModemText(DieClickText(die), true);
+                game_.modem().SendModemText(DieClickText(die), true);
         }
         ++diceToRoll;
     }

@@ -71,7 +71,7 @@ void KestroGame::ScorePoints()
     if (local && candidateKnown) {
         player.Score = candidate;
         s.scoreBox.lblScore[current] = std::to_string(candidate);
-        if (s.ModemGame) host_.SendModemText("SCORE=" + std::to_string(candidate), true);
+        if (s.ModemGame) modem_.SendModemText("SCORE=" + std::to_string(candidate), true);
     }
 
     if (player.Score >= 15000 && s.FinalRoundPlayer == -1) {

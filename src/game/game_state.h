@@ -61,6 +61,7 @@ struct MenuState {
     bool playingOrderChecked = false;
     bool beepChecked = true;
     bool modemMenuVisible = false;
+    bool sendMessageEnabled = false;
 };
 
 struct GameState {

@@ -59,7 +59,15 @@ public:
     virtual void Beep() {}
     // A system message in the Modem Messages window (errors during a modem game).
     virtual void ShowModemSystemMessage(const std::string& /*text*/) {}
-    // Sends a text to the other copy (a game message, or a chat line).
+    // A chat line from the opponent in the Modem Messages window, shown as
+    // name + ": " + text (the text as received, without a line end).
+    virtual void ShowModemChat(const std::string& /*name*/, const std::string& /*text*/) {}
+    // Hides the Modem Messages window, storing its place (its unload request).
+    virtual void HideModemMessages() {}
+    // Hides the connection dialog's status line (a carrier time-out).
+    virtual void HideConnectStatus() {}
+    // Told of each text the game's modem link sends to the other copy (a game
+    // message, or a chat line as sent); the link itself writes the frame to its port.
     virtual void SendModemText(const std::string& /*text*/, bool /*gameMessage*/) {}
     // Closes every window and ends the program.
     virtual void EndProgram() = 0;

@@ -70,6 +70,8 @@ void KestroGame::FireTimer(TimerId id)
         computer_.MoveSecondModemCompDie();
         break;
     case TimerId::GetModemMessage:
+        modem_.PollModem();
+        break;
     case TimerId::SpaceModemRolling:
     case TimerId::SpaceModemMoveDie:
         break;

@@ -7,6 +7,7 @@
 #include "errors.h"
 #include "game_state.h"
 #include "host.h"
+#include "modem/modem_link.h"
 #include "random_source.h"
 #include "settings/settings_store.h"
 
@@ -80,6 +81,10 @@ public:
     void setActionObserver(ActionObserver* observer) { actionObserver_ = observer; }
     ActionObserver* actionObserver() const { return actionObserver_; }
 
+    // The modem link: ModemInBuffer, sending frames, the poll, entering and leaving modem play.
+    ModemLink& modem() { return modem_; }
+    const ModemLink& modem() const { return modem_; }
+
     // The error reporter: "Error: n.  description", as a box or, during a modem
     // game, in the Modem Messages window.
     void ReportError(const KestroError& error);
@@ -119,6 +124,7 @@ private:
     GameState state_;
     bool ended_ = false;
     ComputerPlayer computer_{*this};
+    ModemLink modem_{*this};
     ActionObserver* actionObserver_ = nullptr;
 };
 

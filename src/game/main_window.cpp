@@ -247,6 +247,7 @@ void MainWindow::BuildMenus()
     mnuSendMessage_ = addItem(mnuModem_, "mnuSendMessage", "&Send Message");
     mnuSendMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuDisconnect_ = addItem(mnuModem_, "mnuDisconnect", "&Disconnect");
+    connect(mnuDisconnect_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuDisconnect(); }); });
 
     QMenu* help = menuBar()->addMenu("&Help");
     help->setObjectName("mnuHelp");
@@ -375,6 +376,7 @@ void MainWindow::RefreshMenus()
     mnuPlayingOrder_->setChecked(menus.playingOrderChecked);
     mnuKestroBeep_->setChecked(menus.beepChecked);
     mnuModem_->menuAction()->setVisible(menus.modemMenuVisible);
+    mnuSendMessage_->setEnabled(menus.sendMessageEnabled);
 }
 
 void MainWindow::SyncTimers()

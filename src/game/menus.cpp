@@ -63,7 +63,7 @@ void KestroGame::MenuCenterStandings()
 
 void KestroGame::MenuDisconnect()
 {
-    // Ending the connection arrives with modem play.
+    modem_.UpdateModemMode(0);
 }
 
 void KestroGame::ApplyPlayingOrder(int mode)

@@ -86,7 +86,7 @@ void KestroGame::RollDice()
             text += char('0' + s.ModemDieValue[i]);
         }
         text += s.RollIsContinue ? "T" : "F";
-        host_.SendModemText(text, true);
+        modem_.SendModemText(text, true);
     }
     s.RollIsContinue = false;
 

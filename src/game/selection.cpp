@@ -38,7 +38,7 @@ void KestroGame::ClickDie(int die)
         return;
     }
     if (s.ModemGame) {
-        host_.SendModemText("DIECLICK=" + std::to_string(die), true);
+        modem_.SendModemText("DIECLICK=" + std::to_string(die), true);
         s.timer(TimerId::SpaceModemMoveDie).SetEnabled(true);
     }
 }

@@ -52,6 +52,9 @@ void KestroGame::DetermineWinner()
         s.LocalName.clear();
         s.LocalGoesFirst.clear();
         s.RandomPlayerOrder.clear();
+        modem_.ClearModemInBuffer();
+        modem_.PlayerOrderKnown = false;
+        modem_.OpponentReady = false;
         s.timer(TimerId::GetModemMessage).SetEnabled(false);
     }
 

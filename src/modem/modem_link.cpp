@@ -1,0 +1,250 @@
+// The link's buffer, sending, the port's event handler and the poll with its dispatch.
+#include "modem_link.h"
+
+#include "game/kestro_game.h"
+#include "game/text.h"
+#include "modem_frames.h"
+#include "modem_messages.h"
+#include "modem_port.h"
+
+#include <algorithm>
+
+namespace kestro {
+
+ModemLink::~ModemLink()
+{
+    if (port_) port_->SetEventHandler(nullptr);
+}
+
+void ModemLink::SetPort(ModemPort* port)
+{
+    if (port_) port_->SetEventHandler(nullptr);
+    port_ = port;
+    if (port_) port_->SetEventHandler([this](int code) { OnComm(code); });
+}
+
+void ModemLink::AppendToModemInBuffer(const std::string& text)
+{
+    modemInBuffer_ += text;
+    droppedFront_ += BoundModemInBuffer(modemInBuffer_);
+}
+
+void ModemLink::ClearModemInBuffer()
+{
+    droppedFront_ += modemInBuffer_.size();
+    modemInBuffer_.clear();
+}
+
+void ModemLink::NormalPointer()
+{
+    game_.state().busyPointer = false;
+    game_.host().SetBusyPointer(false);
+}
+
+void ModemLink::SendModemText(const std::string& text, bool isGame)
+{
+    std::string frame;
+    if (isGame) {
+        frame = GameFrame(text);
+        game_.host().SendModemText(text, true);
+    } else {
+        const std::string chat = ChatText(text);
+        if (chat.empty()) return;
+        frame = ChatFrame(chat);
+        game_.host().SendModemText(chat, false);
+    }
+    if (!port_) return;
+    game_.ReportingErrors([&] { port_->Output(frame); });
+}
+
+void ModemLink::OnComm(int code)
+{
+    if (CommEventsEnabled) {
+        game_.ReportingErrors([&] {
+            switch (code) {
+            case kCommEvReceive:
+                if (port_) AppendToModemInBuffer(port_->Input());
+                break;
+            case kCommEvCD:
+                if (port_ && !port_->CDHolding()) UpdateModemMode(0);
+                break;
+            case kCommEventCDTO:
+                game_.host().ShowMessage("Timed out.  Could not connect.", "Could not connect",
+                                         MessageButtons::Ok, MessageIcon::None);
+                game_.host().HideConnectStatus();
+                OpenModemPort();
+                break;
+            case kCommEventRxOver:
+                game_.host().ShowMessage("Receive Buffer overflow.", "Receive Buffer overflow",
+                                         MessageButtons::Ok, MessageIcon::None);
+                break;
+            case kCommEventTxFull:
+                game_.host().ShowMessage("Transmit Buffer overflow.", "Transmit Buffer overflow",
+                                         MessageButtons::Ok, MessageIcon::None);
+                break;
+            default:
+                break;
+            }
+        });
+    }
+    NormalPointer();
+}
+
+void ModemLink::PollModem()
+{
+    // Letting events run inside a dispatch may fire the poll's timer again; that
+    // tick waits for the next one, so frames stay one at a time and in order.
+    if (polling_) return;
+    const auto frame = FindFrame(modemInBuffer_);
+    if (!frame) return;
+    struct PollInProgress {
+        bool& flag;
+        explicit PollInProgress(bool& f) : flag(f) { flag = true; }
+        ~PollInProgress() { flag = false; }
+    } inProgress(polling_);
+    const std::uint64_t droppedBefore = droppedFront_;
+    const std::string body = modemInBuffer_.substr(frame->bodyStart, frame->bodyLength);
+    try {
+        if (frame->kind == FrameKind::Game) {
+            if (!body.empty()) ActOnGameMessage(body);
+        } else {
+            game_.host().LetEventsRun();
+            if (!body.empty()) game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
+        }
+    } catch (const KestroError& error) {
+        // A frame whose fields do not read is reported and goes with the others:
+        // left in the buffer it would be read again on every tick.
+        game_.ReportError(error);
+    }
+    ConsumeFrame(frame->end, droppedBefore);
+}
+
+void ModemLink::ConsumeFrame(std::size_t end, std::uint64_t droppedBefore)
+{
+    // Only the event handler appends while a frame is acted on; whatever was
+    // dropped from the front meanwhile (the buffer emptied at the end of a game,
+    // the bound) is no longer there to trim.
+    const std::uint64_t droppedSince = droppedFront_ - droppedBefore;
+    if (droppedSince >= end) return;
+    const std::size_t left = end - std::size_t(droppedSince);
+    modemInBuffer_.erase(0, std::min(left, modemInBuffer_.size()));
+}
+
+bool ModemLink::CurrentPlayerIsRemote() const
+{
+    const GameState& s = game_.state();
+    if (!s.ModemGame || s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) return false;
+    const PlayerRecord& player = s.Players[s.CurrentPlayer];
+    return player.Name != s.LocalName && !(player.Kind == kComputer && s.IsCaller);
+}
+
+void ModemLink::ActOnGameMessage(const std::string& body)
+{
+    GameState& s = game_.state();
+    Host& host = game_.host();
+    switch (RecogniseGameMessage(body)) {
+    case GameMessageKind::YouAreFirst: {
+        host.LetEventsRun();
+        const YouAreFirstMessage order = ReadYouAreFirst(body);
+        s.LocalGoesFirst = order.LocalGoesFirst;
+        s.RandomPlayerOrder = order.RandomPlayerOrder;
+        break;
+    }
+    case GameMessageKind::OpponentName:
+        host.LetEventsRun();
+        // The name comes once per connection; a second one would rename the
+        // opponent in the middle of play.
+        if (s.OpponentName.empty()) s.OpponentName = ReadOpponentName(body);
+        break;
+    case GameMessageKind::PlayerOrder:
+        ActOnPlayerOrder(body);
+        break;
+    case GameMessageKind::ReadyToBegin:
+        OpponentReady = true;
+        break;
+    case GameMessageKind::Score:
+        ActOnScore(body);
+        break;
+    case GameMessageKind::DieClick:
+        ActOnDieClick(body);
+        break;
+    case GameMessageKind::Roll:
+        ActOnRoll(body);
+        break;
+    case GameMessageKind::Unknown:
+        break;
+    }
+}
+
+void ModemLink::ActOnPlayerOrder(const std::string& body)
+{
+    GameState& s = game_.state();
+    const std::string seats = ReadPlayerOrder(body);
+    // A seat order already settled is not replaced (the game it seated is under way).
+    if (PlayerOrderKnown) return;
+    s.PlayerCount = int16_t(seats.size());
+    s.Players.clear();
+    int computers = 0;
+    for (char seat : seats) {
+        if (seat == '2')
+            s.Players.push_back({s.LocalName, 0, kHuman});
+        else if (seat == '1')
+            s.Players.push_back({s.OpponentName, 0, kHuman});
+        else
+            s.Players.push_back({"Computer" + std::to_string(++computers), 0, kComputer});
+    }
+    // The seats are taken from the first one when the game is seated; until then
+    // the index of the player to move must still name a seat.
+    if (s.CurrentPlayer >= s.PlayerCount) s.CurrentPlayer = 0;
+    PlayerOrderKnown = true;
+}
+
+// The play messages below replay the other machine's moves; one that arrives
+// while a player of this machine is to move cannot be a replay and changes nothing.
+
+void ModemLink::ActOnScore(const std::string& body)
+{
+    GameState& s = game_.state();
+    game_.host().LetEventsRun();
+    const int16_t total = ReadScore(body);
+    if (!CurrentPlayerIsRemote()) return;
+    s.Players[s.CurrentPlayer].Score = total;
+    s.scoreBox.lblScore[s.CurrentPlayer] = std::to_string(total);
+    game_.host().LetEventsRun();
+    if (!CurrentPlayerIsRemote()) return;
+    game_.ScorePoints();
+}
+
+void ModemLink::ActOnDieClick(const std::string& body)
+{
+    game_.host().LetEventsRun();
+    const int die = ReadDieClick(body);
+    if (!CurrentPlayerIsRemote()) return;
+    game_.pnlDieClickForModem(die);
+}
+
+void ModemLink::ActOnRoll(const std::string& body)
+{
+    GameState& s = game_.state();
+    game_.host().LetEventsRun();
+    const RollMessage roll = ReadRoll(body);
+    const bool rolls = roll.how == 'T' || roll.how == 'F';
+    if (rolls) {
+        if (!CurrentPlayerIsRemote()) return;
+        // A thrown face for every die this board throws, and for no other: the
+        // dice that start home again (after hot dice, or a roll instead of a
+        // Continue) are all thrown.
+        const bool allHome = s.ResetDiceOnRoll || (roll.how == 'F' && s.ContinueOffered);
+        for (int die = 0; die < kDiceCount; ++die) {
+            const bool free = allHome || s.board.dice[die].state == DieState::RollAgain;
+            if (free != (roll.faces[die] != 0)) throw KestroError::TypeMismatch();
+        }
+    }
+    s.ModemDieValue = roll.faces;
+    if (roll.how == 'T')
+        game_.ContinueRolling();
+    else if (roll.how == 'F')
+        game_.RollDice();
+}
+
+} // namespace kestro

@@ -1,0 +1,73 @@
+#pragma once
+// The link between one copy of the game and its serial port (commModem): the
+// received text waiting in ModemInBuffer, sending frames, the port's event
+// handler, the 700 ms poll that takes one frame per tick and acts on it, entering
+// and leaving modem play, and resetting the modem. Each copy of the game owns one.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace kestro {
+
+class KestroGame;
+class ModemPort;
+struct FoundFrame;
+
+class ModemLink {
+public:
+    explicit ModemLink(KestroGame& game) : game_(game) {}
+    ~ModemLink();
+    ModemLink(const ModemLink&) = delete;
+    ModemLink& operator=(const ModemLink&) = delete;
+
+    // The port the link drives; it must outlive the link or be replaced first.
+    // Null: no port, nothing is written and nothing is received.
+    void SetPort(ModemPort* port);
+    ModemPort* port() const { return port_; }
+
+    // Characters received and not yet taken by the poll.
+    const std::string& ModemInBuffer() const { return modemInBuffer_; }
+    // Appends received characters, keeping the buffer bounded (the event handler's work).
+    void AppendToModemInBuffer(const std::string& text);
+    void ClearModemInBuffer();
+
+    // Sends one game message (isGame) or one chat line; an empty chat line sends nothing.
+    void SendModemText(const std::string& text, bool isGame);
+    // The port's event (OnComm), with its code.
+    void OnComm(int code);
+    // Takes at most one complete frame from ModemInBuffer and acts on it.
+    void PollModem();
+    // -1 enters modem play; any other value leaves it, hangs up and tells the user.
+    void UpdateModemMode(int on);
+    // Resets the modem in two rounds and leaves the port closed; false after an error.
+    bool OpenModemPort();
+
+    // The link's variables.
+    std::string ModemBaudRate = "19200";
+    std::string ModemComPort = "1";
+    bool CommEventsEnabled = false;
+    bool PortErrorShown = false;
+    bool PlayerOrderKnown = false;
+    bool OpponentReady = false;
+
+private:
+    void ActOnGameMessage(const std::string& body);
+    void ActOnPlayerOrder(const std::string& body);
+    void ActOnScore(const std::string& body);
+    void ActOnDieClick(const std::string& body);
+    void ActOnRoll(const std::string& body);
+    bool CurrentPlayerIsRemote() const;
+    void ShowPortError(int number);
+    void ConsumeFrame(std::size_t end, std::uint64_t droppedBefore);
+    void NormalPointer();
+
+    KestroGame& game_;
+    ModemPort* port_ = nullptr;
+    std::string modemInBuffer_;
+    // Bytes ever dropped from the buffer's front other than by the poll's own
+    // trimming, so that a poll that let events run trims only what it took.
+    std::uint64_t droppedFront_ = 0;
+    bool polling_ = false;
+};
+
+} // namespace kestro

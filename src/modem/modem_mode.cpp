@@ -1,0 +1,106 @@
+// Entering and leaving modem play, and resetting the modem (every hang-up goes through it).
+#include "game/kestro_game.h"
+#include "modem_link.h"
+#include "modem_port.h"
+
+namespace kestro {
+
+namespace {
+
+const char* kNewLine = "\r\n";
+
+int PortNumber(const std::string& text)
+{
+    if (text.empty() || text.size() > 2) throw KestroError::TypeMismatch();
+    int number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') throw KestroError::TypeMismatch();
+        number = number * 10 + (c - '0');
+    }
+    return number;
+}
+
+} // namespace
+
+void ModemLink::UpdateModemMode(int on)
+{
+    GameState& s = game_.state();
+    const bool wasModemGame = s.ModemGame;
+    if (on != -1) s.ModemGame = false;
+    game_.ReportingErrors([&] { game_.ApplyComputerSpeed(-1); });
+    game_.ReportingErrors([&] { game_.ApplyPlayingOrder(-1); });
+    s.buttons = PlayButtons{false, false, false};
+    game_.host().HideModemMessages();
+
+    s.timer(TimerId::GetModemMessage).SetEnabled(s.ModemGame);
+    s.menus.newGameEnabled = !s.ModemGame;
+    s.menus.modemMenuVisible = s.ModemGame;
+    s.menus.sendMessageEnabled = s.ModemGame;
+    s.connectedVisible = s.ModemGame;
+    if (s.ModemGame) {
+        s.connectedText = "(Connected to " + s.OpponentName + ")";
+        s.buttons.cmdRollEnabled = s.LocalGoesFirst == "Y";
+        return;
+    }
+
+    s.timer(TimerId::Computer).SetEnabled(false);
+    if (port_ && port_->IsOpen()) OpenModemPort();
+    if (on != -1 && wasModemGame) {
+        if (!s.OpponentName.empty())
+            game_.host().ShowMessage("You were disconnected from " + s.OpponentName,
+                                     "Disconnected from " + s.OpponentName, MessageButtons::Ok,
+                                     MessageIcon::Information);
+        else
+            game_.host().ShowMessage("You were disconnected from your opponent", "Disconnected from opponent",
+                                     MessageButtons::Ok, MessageIcon::Information);
+    }
+}
+
+bool ModemLink::OpenModemPort()
+{
+    // A copy without a line has no modem to reset.
+    if (!port_) return true;
+    try {
+        for (int round = 0; round < 2; ++round) {
+            if (port_->IsOpen()) port_->Close();
+            port_->SetSettings(ModemBaudRate + ",n,8,1");
+            port_->SetCommPort(PortNumber(ModemComPort));
+            if (!port_->IsOpen()) port_->Open();
+            if (port_->CTSHolding()) {
+                SettingsStore& settings = game_.settings();
+                port_->Output(settings.ReadSetting("Modem", "ClearString", "ATZ") + kNewLine);
+                port_->Output(settings.ReadSetting("Modem", "InitString", "AT&F&C1&D2X4") + kNewLine);
+            }
+            if (port_->IsOpen()) port_->Close();
+        }
+        return true;
+    } catch (const KestroError& error) {
+        NormalPointer();
+        if (error.number() == kErrPortOpen || error.number() == kErrPortAlreadyOpen)
+            ShowPortError(error.number());
+        else
+            game_.ReportError(error);
+        return false;
+    }
+}
+
+// The box of a port that does not exist (8002) or is in use (8005), once per
+// connection attempt.
+void ModemLink::ShowPortError(int number)
+{
+    if (PortErrorShown) return;
+    PortErrorShown = true;
+    Host& host = game_.host();
+    if (number == kErrPortOpen) {
+        ModemComPort = std::string("1");  // a string: gcc 12 warns falsely on a literal here
+        game_.settings().WriteSetting("Modem", "COMPort", "0");
+        host.ShowMessage("The COM Port you selected is not valid for your computer.", "Invalid COM Port",
+                         MessageButtons::Ok, MessageIcon::Information);
+    } else {
+        host.ShowMessage("Another device (such as your mouse) is already using this COM Port.  Change the COM "
+                         "Port setting to the one your modem is using.",
+                         "COM Port is already being used", MessageButtons::Ok, MessageIcon::Information);
+    }
+}
+
+} // namespace kestro
