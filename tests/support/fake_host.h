@@ -63,6 +63,21 @@ public:
     void SetBusyPointer(bool) override {}
     void Beep() override { ++beeps; }
     void ShowModemSystemMessage(const std::string& text) override { modemMessages.push_back(text); }
+    // Chat lines from the opponent: name and text.
+    std::vector<std::pair<std::string, std::string>> chats;
+    void ShowModemChat(const std::string& name, const std::string& text) override { chats.emplace_back(name, text); }
+    int modemMessagesHidden = 0;
+    void HideModemMessages() override { ++modemMessagesHidden; }
+    int connectStatusHidden = 0;
+    void HideConnectStatus() override { ++connectStatusHidden; }
+    // Each time pending events may run; `eventsRun` stands for them (a serial event, a click).
+    int eventsRunCount = 0;
+    std::function<void()> eventsRun;
+    void LetEventsRun() override
+    {
+        ++eventsRunCount;
+        if (eventsRun) eventsRun();
+    }
     void EndProgram() override { programEnded = true; }
 
     // The texts of all message boxes shown so far.

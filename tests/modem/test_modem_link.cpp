@@ -1,0 +1,601 @@
+// Guards the modem link: frames taken from the received text one per poll and in
+// order whatever their markers' letter case, chat lines, leaving modem play, the
+// port's event codes, the modem reset, bad frames from the other machine, the
+// bound on the received text, and two copies playing over a line.
+#include "game/virtual_clock.h"
+#include "modem/modem_frames.h"
+#include "modem_fixture.h"
+
+#include <QtTest>
+
+using namespace kestro;
+using namespace kestro::test;
+
+namespace {
+
+std::string Digits(const std::array<int16_t, 6>& values)
+{
+    std::string text;
+    for (int16_t value : values) text += value < 0 ? "-" : std::to_string(value);
+    return text;
+}
+
+// What the link, the players and the dice show, to tell what one poll changed.
+struct LinkSnapshot {
+    std::size_t chats, errors;
+    std::string opponent, order, players, stored, dice;
+    bool ready, known;
+
+    explicit LinkSnapshot(ModemFixture& f)
+        : chats(f.host.chats.size()), errors(f.host.modemMessages.size()), opponent(f.state().OpponentName),
+          order(f.state().LocalGoesFirst + f.state().RandomPlayerOrder),
+          stored(Digits(f.state().ModemDieValue)), dice(Digits(f.state().DieValue)),
+          ready(f.game.modem().OpponentReady), known(f.game.modem().PlayerOrderKnown)
+    {
+        for (const PlayerRecord& player : f.state().Players) players += (players.empty() ? "" : ",") + player.Name;
+    }
+
+    std::string ChangesTo(ModemFixture& f) const
+    {
+        const LinkSnapshot now(f);
+        QStringList changes;
+        for (std::size_t i = chats; i < f.host.chats.size(); ++i)
+            changes << QString::fromStdString("chat:" + f.host.chats[i].first + ": " + f.host.chats[i].second);
+        for (std::size_t i = errors; i < f.host.modemMessages.size(); ++i)
+            changes << QString::fromStdString("error:" + f.host.modemMessages[i]);
+        if (now.opponent != opponent) changes << QString::fromStdString("name:" + now.opponent);
+        if (now.order != order) changes << QString::fromStdString("first:" + now.order);
+        if (now.ready != ready) changes << "ready";
+        if (now.players != players || now.known != known)
+            changes << QString::fromStdString("players:" + now.players + (now.known ? " known" : ""));
+        if (now.stored != stored) changes << QString::fromStdString("stored:" + now.stored);
+        if (now.dice != dice) changes << QString::fromStdString("rolled:" + now.dice);
+        return changes.isEmpty() ? "nothing" : changes.join(' ').toStdString();
+    }
+};
+
+std::string Boxes(const HostScript& script, std::size_t from)
+{
+    std::string boxes;
+    for (std::size_t i = from; i < script.messages.size(); ++i)
+        boxes += (boxes.empty() ? "box:" : " box:") + script.messages[i].title + "/" + script.messages[i].text;
+    return boxes.empty() ? "no box" : boxes;
+}
+
+// Where each die lies and how, its face, the turn and the banked scores.
+std::string BoardText(const GameState& s)
+{
+    std::string text = Digits(s.DieValue) + " turn " + std::to_string(s.TurnScore) + " player " +
+                       std::to_string(s.CurrentPlayer);
+    for (const Die& die : s.board.dice)
+        text += " " + std::to_string(die.slotCode) + "/" + std::to_string(int(die.state)) + (die.kept ? "k" : "");
+    for (const PlayerRecord& player : s.Players) text += " " + player.Name + "=" + std::to_string(player.Score);
+    return text;
+}
+
+QStringList Strings(std::initializer_list<std::string> list)
+{
+    QStringList strings;
+    for (const std::string& s : list) strings << QString::fromStdString(s);
+    return strings;
+}
+
+const std::string G = "zxzStartKestroxzx", GE = "zxzEndKestroxzx";
+
+} // namespace
+
+class ModemLinkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Steps: "<bytes" arrives from the line; "poll"; "buf" shows ModemInBuffer;
+    // "chat:text" sends a chat line; "leave" is UpdateModemMode(0); "no-game"
+    // clears ModemGame; "no-name" empties OpponentName. Bob has the turn.
+    void examples_data()
+    {
+        QTest::addColumn<QString>("opponent");
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("effects");
+
+        QTest::newRow("two frames in one read, two polls in order")
+            << "Bob" << Strings({"<" + GameFrameOf("YouAreFirst=YN") + GameFrameOf("ReadyToBegin"), "poll", "poll", "poll"})
+            << Strings({"first:YN", "ready", "nothing"});
+        QTest::newRow("split frame kept until its end marker")
+            << "" << Strings({"<OK\r\nzxzStartKestroxzxOppon", "poll", "<entName=Bob", "poll", "<zxzEndKest", "poll", "buf",
+                              "<roxzx", "poll", "buf"})
+            << Strings({"nothing", "nothing", "nothing", "buf:OK\r\nzxzStartKestroxzxOpponentName=BobzxzEndKest",
+                        "name:Bob", "buf:"});
+        QTest::newRow("modem responses dropped with the frame behind them")
+            << "" << Strings({"<AT&F&C1&D2X4\r\r\nOK\r\nRING\r\nCONNECT 19200\r\n" + GameFrameOf("OpponentName=Bob") + "zxzStart",
+                              "poll", "buf"})
+            << Strings({"name:Bob", "buf:zxzStart"});
+        QTest::newRow("chat before a game frame")
+            << "Bob" << Strings({"<" + ChatFrameOf("hello there") + GameFrameOf("ReadyToBegin"), "poll", "poll"})
+            << Strings({"chat:Bob: hello there", "ready"});
+        QTest::newRow("chat after a game frame")
+            << "Bob" << Strings({"<" + GameFrameOf("YouAreFirst=NN") + ChatFrameOf("hi"), "poll", "poll"})
+            << Strings({"first:NN", "chat:Bob: hi"});
+        QTest::newRow("markers in capitals and mixed case")
+            << "Bob" << Strings({"<ZXZSTARTKESTROXZXYouAreFirst=YYZXZENDKESTROXZXzXzStartMessageXZXyozxzENDmessagexzx",
+                                 "poll", "poll"})
+            << Strings({"first:YY", "chat:Bob: yo"});
+        QTest::newRow("a roll replayed")
+            << "Bob" << Strings({"<" + GameFrameOf("ROLL=151234F"), "poll"}) << Strings({"stored:151234 rolled:151234"});
+        QTest::newRow("a roll ending in neither T nor F stores and rolls nothing")
+            << "Bob" << Strings({"<" + GameFrameOf("ROLL=151234X") + GameFrameOf("ROLL=234561"), "poll", "poll"})
+            << Strings({"stored:151234", "stored:234561"});
+        QTest::newRow("an unknown keyword is consumed without effect")
+            << "Bob" << Strings({"<" + GameFrameOf("HELLO=1") + GameFrameOf("roll=151234F") + GameFrameOf("ReadyToBegin"),
+                                 "poll", "poll", "buf", "poll"})
+            << Strings({"nothing", "nothing", "buf:" + GameFrameOf("ReadyToBegin"), "ready"});
+        QTest::newRow("empty frames are consumed and ignored")
+            << "Bob" << Strings({"<" + GameFrameOf("") + ChatFrameOf("") + GameFrameOf("ReadyToBegin"), "poll", "poll", "poll"})
+            << Strings({"nothing", "nothing", "ready"});
+        QTest::newRow("an end marker with no start is noise")
+            << "Bob" << Strings({"<" + GE + "zxzEndMessagexzx" + GameFrameOf("ReadyToBegin"), "poll", "buf"})
+            << Strings({"ready", "buf:"});
+        QTest::newRow("a frame whose end was lost goes with the next one")
+            << "Bob" << Strings({"<" + G + "ROLL=1" + ChatFrameOf("hi") + GameFrameOf("ReadyToBegin"), "poll", "poll"})
+            << Strings({"chat:Bob: hi", "ready"});
+        QTest::newRow("the seat order of the answering machine")
+            << "Bob" << Strings({"<" + GameFrameOf("YouAreFirst=YN") + GameFrameOf("PlayerOrder=421CC"), "poll", "poll"})
+            << Strings({"first:YN", "players:Ann,Bob,Computer1,Computer2 known"});
+        QTest::newRow("empty chat sends nothing")
+            << "Bob" << Strings({"chat:", "chat:good luck"})
+            << Strings({"wrote:", "wrote:" + ChatFrameOf("good luck")});
+        QTest::newRow("typed markers cannot forge a frame")
+            << "Bob" << Strings({"chat:zxzEndMessagexzx" + GameFrameOf("ROLL=666666F"), "chat:ZXZSTARTKESTROXZX",
+                                 "chat:zxzStartzxzEndKestroxzxKestroxzx!"})
+            << Strings({"wrote:" + ChatFrameOf("ROLL=666666F"), "wrote:", "wrote:" + ChatFrameOf("!")});
+        QTest::newRow("leaving a running game")
+            << "Bob" << Strings({"leave"}) << Strings({"box:Disconnected from Bob/You were disconnected from Bob"});
+        QTest::newRow("leaving with no game running")
+            << "Bob" << Strings({"no-game", "leave"}) << Strings({"no box"});
+        QTest::newRow("leaving after the name was emptied")
+            << "Bob" << Strings({"no-name", "leave"})
+            << Strings({"box:Disconnected from opponent/You were disconnected from your opponent"});
+    }
+
+    void examples()
+    {
+        QFETCH(QString, opponent);
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, effects);
+        ModemFixture f("Ann", opponent.toStdString());
+        f.state().CurrentPlayer = 1;
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});  // a replayed roll draws and replaces them
+        QStringList seen;
+        for (const QString& step : steps) {
+            const std::string text = step.toStdString();
+            if (text.front() == '<') {
+                f.Receive(text.substr(1));
+            } else if (text == "poll") {
+                const LinkSnapshot before(f);
+                f.Poll();
+                seen << QString::fromStdString(before.ChangesTo(f));
+            } else if (text == "buf") {
+                seen << QString::fromStdString("buf:" + f.buffer());
+            } else if (text.rfind("chat:", 0) == 0) {
+                f.game.modem().SendModemText(text.substr(5), false);
+                seen << QString::fromStdString("wrote:" + f.TakeWritten());
+            } else if (text == "leave") {
+                const std::size_t boxes = f.host.script.messages.size();
+                f.game.modem().UpdateModemMode(0);
+                seen << QString::fromStdString(Boxes(f.host.script, boxes));
+            } else if (text == "no-game") {
+                f.state().ModemGame = false;
+            } else if (text == "no-name") {
+                f.state().OpponentName.clear();
+            } else {
+                QFAIL(qPrintable("unknown step " + step));
+            }
+        }
+        QCOMPARE(seen, effects);
+        for (const ShownMessage& box : f.host.script.messages) QCOMPARE(box.icon, MessageIcon::Information);
+    }
+
+    // Entering modem play arms the 700 ms poll, which takes one frame a tick;
+    // leaving it hangs up and brings the stored options back.
+    void modemModeAndThePollTimer()
+    {
+        ModemFixture f;
+        f.settings.WriteSetting("Settings", "ComputerSpeed", "1");
+        f.state().LocalGoesFirst = "Y";
+        f.game.modem().UpdateModemMode(-1);
+        const GameState& s = f.state();
+        QVERIFY(s.timer(TimerId::GetModemMessage).enabled());
+        QCOMPARE(s.timer(TimerId::GetModemMessage).interval(), 700);
+        QCOMPARE(s.timer(TimerId::Computer).interval(), 2000);
+        QVERIFY(!s.menus.computerSpeedEnabled && !s.menus.playingOrderEnabled && !s.menus.newGameEnabled);
+        QVERIFY(s.menus.modemMenuVisible && s.menus.sendMessageEnabled && s.connectedVisible);
+        QCOMPARE(s.connectedText, std::string("(Connected to Bob)"));
+        QVERIFY(s.buttons.cmdRollEnabled && !s.buttons.cmdScoreEnabled && !s.buttons.cmdContinueEnabled);
+        QCOMPARE(f.host.modemMessagesHidden, 1);
+
+        VirtualClock clock(f.game);
+        f.Receive(ChatFrameOf("one") + ChatFrameOf("two") + ChatFrameOf("three"));
+        clock.Advance(699);
+        QVERIFY(f.host.chats.empty());
+        clock.Advance(1);
+        QCOMPARE(f.host.chats.size(), std::size_t(1));
+        clock.Advance(1400);
+        QCOMPARE(f.host.chats.size(), std::size_t(3));
+        QCOMPARE(f.host.chats[2].second, std::string("three"));
+
+        f.game.MenuDisconnect();
+        QVERIFY(!s.ModemGame && !s.timer(TimerId::GetModemMessage).enabled());
+        QVERIFY(s.menus.computerSpeedEnabled && s.menus.fastSpeedChecked && s.menus.newGameEnabled);
+        QCOMPARE(s.timer(TimerId::Computer).interval(), 750);
+        QVERIFY(!s.menus.modemMenuVisible && !s.menus.sendMessageEnabled && !s.connectedVisible);
+        QVERIFY(!f.port.IsOpen());
+        QCOMPARE(f.TakeWritten(), std::string("ATZ\r\nAT&F&C1&D2X4\r\nATZ\r\nAT&F&C1&D2X4\r\n"));
+        QCOMPARE(Boxes(f.host.script, 0), std::string("box:Disconnected from Bob/You were disconnected from Bob"));
+    }
+
+    // The pending events a dispatch lets run may bring more characters, or end
+    // the game and empty the buffer: the poll trims only the frame it took.
+    void eventsRunAtTheirPoints_data()
+    {
+        QTest::addColumn<QString>("frame");
+        QTest::addColumn<int>("eventRuns");
+        QTest::newRow("YouAreFirst") << QString::fromStdString(GameFrameOf("YouAreFirst=YN")) << 1;
+        QTest::newRow("OpponentName") << QString::fromStdString(GameFrameOf("OpponentName=Bob")) << 1;
+        QTest::newRow("PlayerOrder") << QString::fromStdString(GameFrameOf("PlayerOrder=221")) << 0;
+        QTest::newRow("ReadyToBegin") << QString::fromStdString(GameFrameOf("ReadyToBegin")) << 0;
+        QTest::newRow("SCORE") << QString::fromStdString(GameFrameOf("SCORE=1200")) << 2;
+        QTest::newRow("DIECLICK") << QString::fromStdString(GameFrameOf("DIECLICK=3")) << 1;
+        QTest::newRow("ROLL") << QString::fromStdString(GameFrameOf("ROLL=000000X")) << 1;
+        QTest::newRow("chat") << QString::fromStdString(ChatFrameOf("hi")) << 1;
+    }
+
+    void eventsRunAtTheirPoints()
+    {
+        QFETCH(QString, frame);
+        QFETCH(int, eventRuns);
+        ModemFixture f;
+        f.state().CurrentPlayer = 1;  // Bob's turn: his moves are replayed here
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});
+        f.Receive("OK\r\n" + frame.toStdString());
+        const std::string later = GameFrameOf("ReadyToBegin");
+        bool delivered = false;
+        f.host.eventsRun = [&] {
+            if (!delivered) f.Receive(later);
+            delivered = true;
+        };
+        f.host.eventsRunCount = 0;
+        f.Poll();
+        QCOMPARE(f.host.eventsRunCount, eventRuns);
+        QCOMPARE(f.buffer(), eventRuns ? later : std::string());
+
+        // The game ends inside the dispatch and the buffer is emptied; what comes after stays.
+        ModemFixture g;
+        g.state().CurrentPlayer = 1;
+        g.random.PushFaces({1, 1, 1, 1, 1, 1});
+        g.Receive(frame.toStdString() + ChatFrameOf("old"));
+        g.host.eventsRun = [&] {
+            g.game.modem().ClearModemInBuffer();
+            g.Receive(later);
+        };
+        g.Poll();
+        QCOMPARE(g.buffer(), eventRuns ? later : ChatFrameOf("old"));
+    }
+
+    void eventHandlerCodes_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<bool>("carrier");
+        QTest::addColumn<QString>("boxes");
+        QTest::addColumn<QString>("written");
+        const QString reset = "ATZ\r\nAT&F&C1&D2X4\r\nATZ\r\nAT&F&C1&D2X4\r\n";
+        QTest::newRow("carrier lost") << 5 << false << "box:Disconnected from Bob/You were disconnected from Bob" << reset;
+        QTest::newRow("carrier still up") << 5 << true << "no box" << "";
+        QTest::newRow("carrier time-out") << 1007 << true << "box:Could not connect/Timed out.  Could not connect." << reset;
+        QTest::newRow("receive overflow") << 1008 << true << "box:Receive Buffer overflow/Receive Buffer overflow." << "";
+        QTest::newRow("transmit full") << 1010 << true << "box:Transmit Buffer overflow/Transmit Buffer overflow." << "";
+        QTest::newRow("another code") << 3 << true << "no box" << "";
+    }
+
+    void eventHandlerCodes()
+    {
+        QFETCH(int, code);
+        QFETCH(bool, carrier);
+        QFETCH(QString, boxes);
+        QFETCH(QString, written);
+        ModemFixture f;
+        f.port.SetCarrier(true);
+        f.port.SetCarrier(carrier);
+        f.state().busyPointer = true;
+        f.port.RaiseCommEvent(code);
+        QCOMPARE(QString::fromStdString(Boxes(f.host.script, 0)), boxes);
+        QCOMPARE(QString::fromStdString(f.TakeWritten()), written);
+        QCOMPARE(f.host.connectStatusHidden, code == 1007 ? 1 : 0);
+        QVERIFY(!f.state().busyPointer);
+        if (code == 1007 || code == 1008 || code == 1010) QCOMPARE(f.host.script.messages[0].icon, MessageIcon::None);
+
+        // With events off the handler only restores the pointer.
+        ModemFixture off;
+        off.game.modem().CommEventsEnabled = false;
+        off.port.SetCarrier(true);
+        off.port.SetCarrier(carrier);
+        off.state().busyPointer = true;
+        off.port.RaiseCommEvent(code);
+        off.Receive(ChatFrameOf("x"));
+        QVERIFY(off.host.script.messages.empty());
+        QVERIFY(off.buffer().empty());
+        QVERIFY(!off.state().busyPointer);
+    }
+
+    // Received characters are read 25 at a time, one read per receive event.
+    void receiveReadsInChunks()
+    {
+        ModemFixture f;
+        std::vector<std::size_t> sizes;
+        f.port.SetEventHandler([&](int code) {
+            const std::size_t before = f.buffer().size();
+            f.game.modem().OnComm(code);
+            sizes.push_back(f.buffer().size() - before);
+        });
+        f.Receive(std::string(60, 'x'));
+        QCOMPARE(sizes, (std::vector<std::size_t>{25, 25, 10}));
+        f.game.modem().SetPort(&f.port);
+    }
+
+    void openModemPort_data()
+    {
+        QTest::addColumn<bool>("clearToSend");
+        QTest::addColumn<int>("openError");
+        QTest::addColumn<bool>("result");
+        QTest::addColumn<QString>("written");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("storedPort");
+        QTest::newRow("modem on") << true << 0 << true << "ATX0\r\nAT&F&C1\r\nATX0\r\nAT&F&C1\r\n" << "" << "2";
+        QTest::newRow("no modem") << false << 0 << true << "" << "" << "2";
+        QTest::newRow("no such port")
+            << true << 8002 << false << ""
+            << "Invalid COM Port/The COM Port you selected is not valid for your computer." << "0";
+        QTest::newRow("port in use")
+            << true << 8005 << false << ""
+            << "COM Port is already being used/Another device (such as your mouse) is already using this COM Port.  "
+               "Change the COM Port setting to the one your modem is using."
+            << "2";
+    }
+
+    void openModemPort()
+    {
+        QFETCH(bool, clearToSend);
+        QFETCH(int, openError);
+        QFETCH(bool, result);
+        QFETCH(QString, written);
+        QFETCH(QString, box);
+        QFETCH(QString, storedPort);
+        ModemFixture f;
+        f.port.Close();
+        f.settings.WriteSetting("Modem", "ClearString", "ATX0");
+        f.settings.WriteSetting("Modem", "InitString", "AT&F&C1");
+        f.settings.WriteSetting("Modem", "COMPort", "2");
+        ModemLink& link = f.game.modem();
+        link.ModemComPort = "3";
+        link.ModemBaudRate = "9600";
+        f.port.SetClearToSend(clearToSend);
+        f.port.SetOpenError(openError);
+        f.state().busyPointer = true;
+
+        QCOMPARE(link.OpenModemPort(), result);
+        QCOMPARE(QString::fromStdString(f.TakeWritten()), written);
+        QVERIFY(!f.port.IsOpen());
+        QCOMPARE(f.port.Settings(), std::string("9600,n,8,1"));
+        QCOMPARE(f.port.CommPort(), 3);
+        QCOMPARE(QString::fromStdString(f.settings.ReadSetting("Modem", "COMPort", "")), storedPort);
+        QCOMPARE(link.ModemComPort, std::string(openError == 8002 ? "1" : "3"));
+        const auto boxes = f.host.script.messages;
+        QCOMPARE(boxes.size(), std::size_t(box.isEmpty() ? 0 : 1));
+        if (!box.isEmpty()) {
+            QCOMPARE(QString::fromStdString(boxes[0].title + "/" + boxes[0].text), box);
+            QCOMPARE(boxes[0].icon, MessageIcon::Information);
+            QVERIFY(!f.state().busyPointer);
+            // The reset after a failed attempt shows no second box; the next attempt does.
+            QVERIFY(!link.OpenModemPort());
+            QCOMPARE(f.host.script.messages.size(), std::size_t(1));
+            link.PortErrorShown = false;
+            QVERIFY(!link.OpenModemPort());
+            QCOMPARE(f.host.script.messages.size(), std::size_t(2));
+        }
+    }
+
+    // A frame from the other machine whose field does not read is reported and
+    // dropped; nothing on the board changes. A play frame that arrives while a
+    // player of this machine is to move changes nothing either.
+    void badFrames_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<bool>("localTurn");
+        QTest::addColumn<QString>("error");
+        const QString mismatch = "Error: 13.  Type mismatch", range = "Error: 9.  Subscript out of range",
+                      overflow = "Error: 6.  Overflow";
+        QTest::newRow("roll face 7") << "ROLL=151734F" << false << range;
+        QTest::newRow("roll face 9, no roll letter") << "ROLL=9" << false << mismatch;
+        QTest::newRow("roll letter among faces") << "ROLL=15a234F" << false << mismatch;
+        QTest::newRow("roll too short") << "ROLL=1512F" << false << mismatch;
+        QTest::newRow("roll leaves a free die unthrown") << "ROLL=151230F" << false << mismatch;
+        QTest::newRow("roll on this machine's turn") << "ROLL=151234F" << true << "";
+        QTest::newRow("die 6") << "DIECLICK=6" << false << range;
+        QTest::newRow("die 12") << "DIECLICK=12" << false << range;
+        QTest::newRow("die x") << "DIECLICK=x" << false << mismatch;
+        QTest::newRow("no die") << "DIECLICK=" << false << mismatch;
+        QTest::newRow("score past 16 bits") << "SCORE=32768" << false << overflow;
+        QTest::newRow("score far past 16 bits") << "SCORE=99999999999999999999" << false << overflow;
+        QTest::newRow("score with a sign") << "SCORE=-5" << false << mismatch;
+        QTest::newRow("score not a number") << "SCORE=12a" << false << mismatch;
+        QTest::newRow("no score") << "SCORE=" << false << mismatch;
+        QTest::newRow("score on this machine's turn") << "SCORE=5000" << true << "";
+        QTest::newRow("one player") << "PlayerOrder=12" << false << range;
+        QTest::newRow("nine players") << "PlayerOrder=9122222222" << false << range;
+        QTest::newRow("no count") << "PlayerOrder=" << false << mismatch;
+        QTest::newRow("count a letter") << "PlayerOrder=x12" << false << mismatch;
+        QTest::newRow("unknown seat letter") << "PlayerOrder=312X" << false << mismatch;
+        QTest::newRow("lower-case computer") << "PlayerOrder=312c" << false << mismatch;
+        QTest::newRow("fewer seats than the count") << "PlayerOrder=312" << false << range;
+        QTest::newRow("more seats than the count") << "PlayerOrder=212C" << false << range;
+        QTest::newRow("two local humans") << "PlayerOrder=3122" << false << mismatch;
+    }
+
+    void badFrames()
+    {
+        QFETCH(QString, body);
+        QFETCH(bool, localTurn);
+        QFETCH(QString, error);
+        ModemFixture f;
+        f.state().CurrentPlayer = localTurn ? 0 : 1;
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});
+        const std::string board = BoardText(f.state());
+        const auto stored = f.state().ModemDieValue;
+        const std::string next = GameFrameOf("ReadyToBegin");
+        f.Receive(GameFrameOf(body.toStdString()) + next);
+        f.Poll();
+        QCOMPARE(QString::fromStdString(f.host.modemMessages.empty() ? "" : f.host.modemMessages.back()), error);
+        QCOMPARE(f.host.modemMessages.size(), std::size_t(error.isEmpty() ? 0 : 1));
+        QCOMPARE(BoardText(f.state()), board);
+        QCOMPARE(f.state().ModemDieValue, stored);
+        QVERIFY(!f.game.modem().PlayerOrderKnown);
+        QVERIFY(f.host.script.messages.empty() && f.host.sent.empty());
+        QCOMPARE(f.buffer(), next);
+        f.Poll();
+        QVERIFY(f.game.modem().OpponentReady);
+    }
+
+    // A name is cut to 15 characters and taken once; a seat order once settled stays.
+    void namesAndSeatsAreTakenOnce()
+    {
+        ModemFixture f("Ann", "");
+        f.Receive(GameFrameOf("OpponentName=Bartholomew Smithers") + GameFrameOf("OpponentName=Eve") +
+                  GameFrameOf("PlayerOrder=221") + GameFrameOf("PlayerOrder=3C21"));
+        for (int i = 0; i < 4; ++i) f.Poll();
+        QCOMPARE(f.state().OpponentName, std::string("Bartholomew Smi"));
+        QCOMPARE(f.state().PlayerCount, int16_t(2));
+        QCOMPARE(f.state().Players[0].Name, std::string("Ann"));
+        QCOMPARE(f.state().Players[1].Name, std::string("Bartholomew Smi"));
+        QVERIFY(f.buffer().empty());
+    }
+
+    // The text waiting for a frame's end stays bounded, whatever the line sends.
+    void receivedTextIsBounded()
+    {
+        ModemFixture f;
+        ModemLink& link = f.game.modem();
+        std::size_t largest = 0;
+        const std::string noise(1000, 'n');
+        for (int i = 0; i < 1000; ++i) {  // a megabyte with no marker
+            f.Receive(noise);
+            largest = std::max(largest, f.buffer().size());
+        }
+        QVERIFY(largest <= kModemInBufferLimit);
+
+        // The tail that may begin a marker is kept when the rest goes.
+        link.ClearModemInBuffer();
+        link.AppendToModemInBuffer(std::string(kModemInBufferLimit, 'n'));
+        link.AppendToModemInBuffer("zxzStartKes");
+        QCOMPARE(f.buffer(), std::string("nnnnnnzxzStartKes"));
+        f.Receive("troxzxReadyToBegin" + GE);
+        f.Poll();
+        QVERIFY(link.OpponentReady);
+        QVERIFY(f.buffer().empty());
+
+        // A frame that never ends is dropped and does not hold up the next one.
+        f.Receive(G + "OpponentName=" + std::string(20000, 'x'));
+        QVERIFY(f.buffer().size() <= kModemInBufferLimit);
+        QCOMPARE(FindMarker(f.buffer(), G), std::string::npos);
+        f.Receive(GameFrameOf("YouAreFirst=YY"));
+        f.Poll();
+        QCOMPARE(f.state().LocalGoesFirst, std::string("Y"));
+        QVERIFY(f.buffer().empty());
+
+        // A long chat line that is arriving when the bound cuts survives the cut.
+        const std::string line(kMaxChatChars, 'c');
+        f.Receive(std::string(kModemInBufferLimit - 100, 'z') + ChatFrameOf(line));
+        QCOMPARE(f.buffer(), ChatFrameOf(line));
+        f.Poll();
+        QCOMPARE(f.host.chats.back().second, line);
+        // A longer one is cut to the limit, sent or received.
+        link.SendModemText(line + "dd", false);
+        QCOMPARE(f.port.written.back(), ChatFrameOf(line));
+        f.Receive(ChatFrameOf(line + "dd"));
+        f.Poll();
+        QCOMPARE(f.host.chats.back().second, line);
+    }
+
+    // Two copies in one process on a line joined back to back: each one's roll,
+    // die move and bank is replayed on the other board.
+    void twoCopiesPlayOverALine()
+    {
+        ModemFixture ann("Ann", "Bob", true);
+        ModemFixture bob("Bob", "Ann", false);
+        ann.port.JoinTo(&bob.port);
+        bob.port.JoinTo(&ann.port);
+        ann.state().LocalGoesFirst = "Y";
+        bob.state().LocalGoesFirst = "N";
+        ann.game.modem().UpdateModemMode(-1);
+        bob.game.modem().UpdateModemMode(-1);
+        ann.port.SetByteTime(1);  // a byte a millisecond
+        bob.port.SetByteTime(1);
+        VirtualClock annClock(ann.game), bobClock(bob.game);
+        auto pass = [&](int ms) {
+            for (int t = 0; t < ms; t += 10) {
+                ann.port.Advance(10);
+                bob.port.Advance(10);
+                annClock.Advance(10);
+                bobClock.Advance(10);
+            }
+        };
+        QVERIFY(ann.state().buttons.cmdRollEnabled && !bob.state().buttons.cmdRollEnabled);
+
+        ann.random.PushFaces({1, 1, 1, 5, 2, 3});  // 1050
+        bob.random.PushFaces({6, 6, 6, 6, 6, 6});  // drawn by the replay and replaced
+        ann.game.RollDice();
+        pass(1500);
+        QCOMPARE(BoardText(bob.state()), BoardText(ann.state()));
+        QCOMPARE(bob.state().TurnScore, int16_t(1050));
+
+        ann.game.ClickDie(3);  // the 5 goes back: 1000
+        pass(1500);
+        QCOMPARE(BoardText(bob.state()), BoardText(ann.state()));
+        QCOMPARE(bob.state().TurnScore, int16_t(1000));
+
+        ann.game.ClickScore();
+        pass(1500);
+        QCOMPARE(BoardText(bob.state()), BoardText(ann.state()));
+        QCOMPARE(bob.state().Players[0].Score, int16_t(1000));
+        QCOMPARE(bob.state().CurrentPlayer, int16_t(1));
+
+        bob.random.PushFaces({5, 5, 2, 3, 4, 6});
+        ann.random.PushFaces({1, 1, 1, 1, 1, 1});
+        bob.game.RollDice();
+        pass(1500);
+        QCOMPARE(BoardText(ann.state()), BoardText(bob.state()));
+        QCOMPARE(ann.state().TurnScore, int16_t(550));  // the run 2 to 6 and a 5
+        QCOMPARE(ann.state().DieValue, (std::array<int16_t, 6>{5, 5, 2, 3, 4, 6}));
+        QVERIFY(ann.buffer().empty() && bob.buffer().empty());
+        QVERIFY(ann.host.modemMessages.empty() && bob.host.modemMessages.empty());
+
+        // A chat line crosses too, and carrier loss ends modem play on that copy.
+        bob.game.modem().SendModemText("nice", false);
+        pass(1500);
+        QCOMPARE(ann.host.chats.back(), (std::pair<std::string, std::string>{"Bob", "nice"}));
+        ann.port.SetCarrier(true);
+        ann.port.SetCarrier(false);
+        QVERIFY(!ann.state().ModemGame);
+        QCOMPARE(Boxes(ann.host.script, 0), std::string("box:Disconnected from Bob/You were disconnected from Bob"));
+    }
+
+    // A send on a closed port is reported; the game goes on.
+    void sendingOnAClosedPortIsReported()
+    {
+        ModemFixture f;
+        f.port.Close();
+        f.game.modem().SendModemText("ReadyToBegin", true);
+        QCOMPARE(f.host.modemMessages.back(), std::string("Error: 8018.  Operation valid only when the port is open"));
+        QCOMPARE(f.host.sent, (std::vector<std::string>{"ReadyToBegin"}));
+    }
+};
+
+QTEST_GUILESS_MAIN(ModemLinkTest)
+#include "test_modem_link.moc"
