@@ -16,14 +16,14 @@ using namespace kestro::test;
 
 namespace {
 
-// The number format of a German desktop, with a decimal comma, for the C library
+// A German desktop's locale, whose numbers take a decimal comma, for the C library
 // and the C++ streams alike, until the end of the scope. The test set-up builds the
 // locale (LOCPATH) when the system has none.
 class CommaLocale {
 public:
     CommaLocale()
         : savedC_(std::setlocale(LC_NUMERIC, nullptr)),
-          savedCpp_(std::locale::global(std::locale(std::locale(), "de_DE.UTF-8", std::locale::numeric)))
+          savedCpp_(std::locale::global(std::locale("de_DE.UTF-8")))
     {
         std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
     }
