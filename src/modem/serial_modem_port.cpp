@@ -1,0 +1,299 @@
+#include "serial_modem_port.h"
+
+#include "game/errors.h"
+
+#include <QDeadlineTimer>
+
+#include <algorithm>
+
+namespace kestro {
+
+namespace {
+
+constexpr auto kIncomingLines = QSerialPort::ClearToSendSignal | QSerialPort::DataSetReadySignal |
+                                QSerialPort::DataCarrierDetectSignal | QSerialPort::RingIndicatorSignal;
+
+KestroError NoSuchPort() { return {kErrPortOpen, "Invalid port number"}; }
+KestroError PortInUse() { return {kErrPortAlreadyOpen, "Port already open"}; }
+
+// What a failed open means to the player. A device that is missing, that has no
+// hardware behind its node (Linux answers "Input/output error" for an empty
+// /dev/ttySn) or that is no serial port at all is no port of this machine (8002);
+// one that another program holds (its lock file, or an exclusive open) or that
+// the user may not open is in use (8005).
+KestroError OpenFailure(QSerialPort::SerialPortError error, const QString& text)
+{
+    switch (error) {
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::ResourceError:
+    case QSerialPort::UnsupportedOperationError:
+        return NoSuchPort();
+    case QSerialPort::PermissionError:
+    case QSerialPort::OpenError:
+        return PortInUse();
+    default:
+        return {kErrPortSetupFailed, "Could not set up the port: " + text.toStdString()};
+    }
+}
+
+QSerialPort::Parity ToQt(Parity parity)
+{
+    switch (parity) {
+    case Parity::Even: return QSerialPort::EvenParity;
+    case Parity::Odd: return QSerialPort::OddParity;
+    case Parity::Mark: return QSerialPort::MarkParity;
+    case Parity::Space: return QSerialPort::SpaceParity;
+    case Parity::None: break;
+    }
+    return QSerialPort::NoParity;
+}
+
+QSerialPort::StopBits ToQt(StopBits stopBits)
+{
+    switch (stopBits) {
+    case StopBits::OneAndHalf: return QSerialPort::OneAndHalfStop;
+    case StopBits::Two: return QSerialPort::TwoStop;
+    case StopBits::One: break;
+    }
+    return QSerialPort::OneStop;
+}
+
+} // namespace
+
+SerialModemPort::SerialModemPort(SettingsStore& settings, QObject* parent)
+    : QObject(parent), settings_(settings), line_(*ParseLineSettings(settingsText_))
+{
+    linePoll_.setInterval(kLinePollMs);
+    connect(&linePoll_, &QTimer::timeout, this, &SerialModemPort::ReadModemLines);
+    connect(&serial_, &QSerialPort::readyRead, this, &SerialModemPort::Pump);
+    connect(&serial_, &QSerialPort::errorOccurred, this, &SerialModemPort::OnSerialError);
+}
+
+SerialModemPort::~SerialModemPort()
+{
+    SetEventHandler({});
+    Close();
+}
+
+void SerialModemPort::SetCommPort(int number)
+{
+    if (number == port_) return;
+    if (IsOpen()) throw KestroError(kErrPortStillOpen, "Operation not valid while the port is open");
+    port_ = number;
+}
+
+void SerialModemPort::SetSettings(const std::string& settings)
+{
+    const std::optional<LineSettings> parsed = ParseLineSettings(settings);
+    if (!parsed) throw KestroError(kErrInvalidPropertyValue, "Invalid property value");
+    settingsText_ = settings;
+    line_ = *parsed;
+    if (IsOpen()) ApplyLineSettings();
+}
+
+void SerialModemPort::ApplyLineSettings()
+{
+    serial_.setBaudRate(line_.baudRate);
+    serial_.setDataBits(QSerialPort::DataBits(line_.dataBits));
+    serial_.setParity(ToQt(line_.parity));
+    serial_.setStopBits(ToQt(line_.stopBits));
+    serial_.setFlowControl(QSerialPort::HardwareControl);
+}
+
+void SerialModemPort::Open()
+{
+    if (IsOpen()) return;
+    const std::optional<std::string> device = SerialDeviceForPort(settings_, port_);
+    device_ = device.value_or(std::string());
+    if (!device) throw NoSuchPort();
+
+    serial_.setPortName(QString::fromStdString(*device));
+    ApplyLineSettings();
+    // Qt's own buffer is bounded too; when it is full Qt stops reading and the
+    // handshake holds the modem back.
+    serial_.setReadBufferSize(qint64(kBufferSize));
+    if (!serial_.open(QIODevice::ReadWrite)) {
+        const KestroError failure = OpenFailure(serial_.error(), serial_.errorString());
+        serial_.clearError();
+        throw failure;
+    }
+    ++generation_;
+    inBuffer_.clear();
+    watcher_.Reset();
+    pumpQueued_ = false;
+
+    // Ports without modem lines refuse this; their modem follows its own settings.
+    serial_.setDataTerminalReady(true);
+    serial_.clearError();
+    const QSerialPort::PinoutSignals lines = serial_.pinoutSignals();
+    const bool linesKnown = serial_.error() == QSerialPort::NoError && (lines & kIncomingLines);
+    serial_.clearError();
+    source_ = linesKnown ? CarrierSource::ModemLines : CarrierSource::ResultCodes;
+    lineCarrier_ = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
+    lineCts_ = lines.testFlag(QSerialPort::ClearToSendSignal);
+    if (source_ == CarrierSource::ModemLines) linePoll_.start();
+    // Characters that were waiting before the port opened.
+    if (serial_.bytesAvailable() > 0) QueuePump();
+}
+
+void SerialModemPort::Close()
+{
+    linePoll_.stop();
+    if (serial_.isOpen()) {
+        DrainOutput();
+        serial_.setDataTerminalReady(false);  // the modem hangs up
+        serial_.close();
+        serial_.clearError();
+    }
+    ++generation_;
+    inBuffer_.clear();
+    watcher_.Reset();
+    lineCarrier_ = false;
+    lineCts_ = false;
+    pumpQueued_ = false;
+}
+
+// Text written just before a close (the modem reset writes its strings and
+// closes at once) must still reach the modem, so the close waits for it to go
+// out: at most as long as the line needs for it, and never more than a second.
+void SerialModemPort::DrainOutput()
+{
+    serial_.flush();
+    const qint64 left = serial_.bytesToWrite();
+    if (left <= 0) return;
+    const qint64 lineMs = left * 10 * 1000 / std::max(line_.baudRate, 1) + 100;
+    QDeadlineTimer deadline(std::min<qint64>(lineMs, 1000));
+    while (serial_.bytesToWrite() > 0 && !deadline.hasExpired())
+        if (!serial_.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1)))) break;
+}
+
+void SerialModemPort::Output(const std::string& text)
+{
+    if (!IsOpen()) throw KestroError(kErrPortNotOpen, "Operation valid only when the port is open");
+    const auto waiting = std::size_t(serial_.bytesToWrite());
+    // A text longer than the buffer goes out when nothing else waits, so that one
+    // long line is never refused for ever; text piling up behind a held line is.
+    if (waiting > 0 && waiting + text.size() > kBufferSize) {
+        QueueEvent(kCommEventTxFull);
+        return;
+    }
+    serial_.write(text.data(), qint64(text.size()));
+}
+
+std::string SerialModemPort::Input()
+{
+    const std::size_t count = std::min(inBuffer_.size(), kPortInputChunk);
+    std::string taken = inBuffer_.substr(0, count);
+    inBuffer_.erase(0, count);
+    // Characters left over are announced by a later receive event.
+    if (IsOpen() && (!inBuffer_.empty() || serial_.bytesAvailable() > 0)) QueuePump();
+    return taken;
+}
+
+std::size_t SerialModemPort::InBufferCount() const
+{
+    return inBuffer_.size() + (IsOpen() ? std::size_t(serial_.bytesAvailable()) : 0);
+}
+
+bool SerialModemPort::CDHolding() const
+{
+    if (!IsOpen()) return false;
+    return source_ == CarrierSource::ModemLines ? lineCarrier_ : watcher_.carrier();
+}
+
+bool SerialModemPort::CTSHolding() const
+{
+    if (!IsOpen()) return false;
+    return source_ == CarrierSource::ModemLines ? lineCts_ : true;
+}
+
+void SerialModemPort::QueuePump()
+{
+    if (pumpQueued_) return;
+    pumpQueued_ = true;
+    const std::uint64_t generation = generation_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != generation_) return;
+        pumpQueued_ = false;
+        Pump();
+    });
+}
+
+void SerialModemPort::QueueEvent(int code)
+{
+    const std::uint64_t generation = generation_;
+    QTimer::singleShot(0, this, [this, generation, code] {
+        if (generation == generation_) RaiseEvent(code);
+    });
+}
+
+void SerialModemPort::Pump()
+{
+    if (!IsOpen()) return;
+    if (inPump_) {
+        // A handler let events run while the port had more to say: the running
+        // pump goes round once more when the handler returns.
+        pumpAgain_ = true;
+        return;
+    }
+    inPump_ = true;
+    const std::uint64_t generation = generation_;
+    // True while a handler has not closed or reopened the port.
+    const auto same = [&] { return generation == generation_; };
+    do {
+        pumpAgain_ = false;
+        const qint64 room = qint64(kBufferSize) - qint64(inBuffer_.size());
+        const QByteArray bytes = room > 0 ? serial_.read(room) : QByteArray();
+        bool announced = true;
+        for (const char c : bytes) {
+            inBuffer_.push_back(c);
+            announced = false;
+            if (source_ != CarrierSource::ResultCodes || !watcher_.Take(c)) continue;
+            // The characters in front of a result code are announced before it.
+            RaiseEvent(kCommEvReceive);
+            if (!same()) break;
+            announced = true;
+            RaiseEvent(kCommEvCD);
+            if (!same()) break;
+        }
+        if (!same()) break;
+        // New characters not yet announced, or characters left over from the last
+        // read (a pump queued by Input), raise a receive event.
+        if (!inBuffer_.empty() && (!announced || bytes.isEmpty())) {
+            RaiseEvent(kCommEvReceive);
+            if (!same()) break;
+        }
+    } while (pumpAgain_ && IsOpen());
+    inPump_ = false;
+}
+
+void SerialModemPort::ReadModemLines()
+{
+    if (!IsOpen()) return;
+    const QSerialPort::PinoutSignals lines = serial_.pinoutSignals();
+    if (serial_.error() != QSerialPort::NoError) {
+        serial_.clearError();
+        return;
+    }
+    lineCts_ = lines.testFlag(QSerialPort::ClearToSendSignal);
+    const bool carrier = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
+    if (carrier == lineCarrier_) return;
+    lineCarrier_ = carrier;
+    RaiseEvent(kCommEvCD);
+}
+
+void SerialModemPort::OnSerialError(QSerialPort::SerialPortError error)
+{
+    // A device that goes away while open (a USB modem pulled out): the port closes,
+    // and a carrier that was up is lost.
+    if (error != QSerialPort::ResourceError || !IsOpen()) return;
+    const std::uint64_t generation = generation_;
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation != generation_ || !IsOpen()) return;
+        const bool hadCarrier = CDHolding();
+        Close();
+        if (hadCarrier) RaiseEvent(kCommEvCD);
+    });
+}
+
+} // namespace kestro
