@@ -586,6 +586,20 @@ private slots:
         QCOMPARE(Boxes(ann.host.script, 0), std::string("box:Disconnected from Bob/You were disconnected from Bob"));
     }
 
+    // The end of a modem game empties the received text and the handshake's flags.
+    void endOfAGameEmptiesTheBuffer()
+    {
+        ModemFixture f;
+        f.game.modem().PlayerOrderKnown = true;
+        f.game.modem().OpponentReady = true;
+        f.state().timer(TimerId::GetModemMessage).SetEnabled(true);
+        f.Receive("OK\r\n" + GameFrameOf("ReadyTo"));
+        f.game.DetermineWinner();
+        QVERIFY(f.buffer().empty());
+        QVERIFY(!f.game.modem().PlayerOrderKnown && !f.game.modem().OpponentReady);
+        QVERIFY(!f.state().timer(TimerId::GetModemMessage).enabled());
+    }
+
     // A send on a closed port is reported; the game goes on.
     void sendingOnAClosedPortIsReported()
     {
