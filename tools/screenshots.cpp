@@ -13,6 +13,7 @@
 #include "dialogs/splash_window.h"
 #include "game/application_font.h"
 #include "game/main_window.h"
+#include "modem/modem_setup_dialog.h"
 #include "settings/memory_settings_store.h"
 
 #include <QApplication>
@@ -235,6 +236,18 @@ QWidget* AboutBox(Stage& stage)
     return stage.dialog.get();
 }
 
+// Modem Setup with a model chosen earlier and its string edited, and a USB modem
+// stored as the device for port 1 (not plugged in here, so it shows as not found).
+QWidget* ModemSetup(Stage& stage)
+{
+    kestro::SettingsStore& settings = stage.window.settings();
+    settings.WriteSetting("Modem", "ModemName", "69");
+    settings.WriteSetting("Modem", "InitString", "AT&F&H1&C1&D0S0=2");
+    settings.WriteSetting("Modem", "COMPort1Device", "/dev/ttyUSB0");
+    stage.dialog = std::make_unique<kestro::ModemSetupDialog>(stage.window.game(), &stage.window);
+    return stage.dialog.get();
+}
+
 QWidget* StandingsDuringPlay(Stage& stage)
 {
     SetScores(stage, {3250, 7400, 3250});
@@ -253,7 +266,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 17> kScenes = {{
+const std::array<Scene, 18> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -271,6 +284,7 @@ const std::array<Scene, 17> kScenes = {{
     {"help_topic.png", false, {}, HelpOnTheMainScreen},
     {"help_contents.png", false, {}, HelpSearch},
     {"about.png", false, {}, AboutBox},
+    {"modem_setup.png", false, {}, ModemSetup},
 }};
 
 // Runs one scene in a fresh window and saves its picture; false when it failed.

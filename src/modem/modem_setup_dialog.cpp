@@ -3,12 +3,16 @@
 #include "game/application_icon.h"
 #include "game/twips.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSerialPortInfo>
+
+#include <algorithm>
 
 namespace kestro {
 
@@ -132,6 +136,12 @@ void ModemSetupDialog::Show()
     if (cboModems_->count() != int(form_.modemNames().size())) {
         cboModems_->clear();
         for (const std::string& name : form_.modemNames()) cboModems_->addItem(QString::fromStdString(name));
+        // The open list is wide enough for the longest name, though the closed box is not.
+        QAbstractItemView* list = cboModems_->view();
+        int longest = 0;
+        for (int i = 0; i < cboModems_->count(); ++i)
+            longest = std::max(longest, list->fontMetrics().horizontalAdvance(cboModems_->itemText(i)));
+        list->setMinimumWidth(longest + list->verticalScrollBar()->sizeHint().width() + 24);
     }
     cboModems_->setCurrentIndex(form_.selectedModem());
     const QString init = QString::fromStdString(form_.initString());

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -497,6 +498,13 @@ void TestModemSetup::dialogLayout()
     QCOMPARE(d.find<QComboBox>("cboModems")->currentText(), QString("USRobotics Sportster 14.4"));
     QCOMPARE(d.find<QLineEdit>("txtInitString")->text(), QString("AT&F&H1"));
     QCOMPARE(d.find<QLineEdit>("txtClearString")->text(), QString("ATZ0"));
+
+    // The open list of models shows every name whole.
+    QComboBox* models = d.find<QComboBox>("cboModems");
+    for (int i = 0; i < models->count(); ++i)
+        QVERIFY2(models->view()->fontMetrics().horizontalAdvance(models->itemText(i)) <
+                     models->view()->minimumWidth() - models->view()->verticalScrollBar()->sizeHint().width(),
+                 qPrintable(models->itemText(i)));
 
     // Every control inside the dialog, every label's text within its width.
     for (QWidget* widget : w.findChildren<QWidget*>()) {
