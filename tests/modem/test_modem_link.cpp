@@ -2,10 +2,17 @@
 // order whatever their markers' letter case, chat lines, leaving modem play, the
 // port's event codes, the modem reset, bad frames from the other machine, the
 // bound on the received text, and two copies playing over a line.
+#include "game/main_window.h"
 #include "game/virtual_clock.h"
 #include "modem/modem_frames.h"
 #include "modem_fixture.h"
+#include "settings/qt_settings_store.h"
 
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kestro;
@@ -586,6 +593,41 @@ private slots:
         QCOMPARE(Boxes(ann.host.script, 0), std::string("box:Disconnected from Bob/You were disconnected from Bob"));
     }
 
+    // The real window: modem play shows the Modem menu, the connected label and
+    // runs the 700 ms poll; "&Disconnect" leaves it with the disconnection box.
+    void windowModemMenu()
+    {
+        QTemporaryDir dir;
+        HostScript script;
+        MainWindow window{std::make_unique<QtSettingsStore>(dir.filePath("Kestro.ini")),
+                          std::make_unique<StdRandomSource>()};
+        window.host().setScript(&script);
+        GameState& s = window.game().state();
+        s.ModemGame = true;
+        s.OpponentName = "Bob";
+        s.LocalGoesFirst = "N";
+        window.game().modem().UpdateModemMode(-1);
+        window.Refresh();
+        auto* modemMenu = window.findChild<QMenu*>("mnuModem");
+        auto* disconnect = window.findChild<QAction*>("mnuDisconnect");
+        auto* sendMessage = window.findChild<QAction*>("mnuSendMessage");
+        auto* poll = window.findChild<QTimer*>("tmrGetModemMessage");
+        auto* connected = window.findChild<QLabel*>("lblConnected");
+        QVERIFY(modemMenu && disconnect && sendMessage && poll && connected);
+        QVERIFY(modemMenu->menuAction()->isVisible() && sendMessage->isEnabled());
+        QVERIFY(poll->isActive());
+        QCOMPARE(poll->interval(), 700);
+        QVERIFY(!connected->isHidden());
+        QCOMPARE(connected->text(), QString("(Connected to Bob)"));
+
+        disconnect->trigger();
+        QCOMPARE(Boxes(script, 0), std::string("box:Disconnected from Bob/You were disconnected from Bob"));
+        QVERIFY(!s.ModemGame);
+        QVERIFY(!modemMenu->menuAction()->isVisible() && !sendMessage->isEnabled());
+        QVERIFY(!poll->isActive());
+        QVERIFY(connected->isHidden());
+    }
+
     // The end of a modem game empties the received text and the handshake's flags.
     void endOfAGameEmptiesTheBuffer()
     {
@@ -611,5 +653,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(ModemLinkTest)
+QTEST_MAIN(ModemLinkTest)
 #include "test_modem_link.moc"
