@@ -64,7 +64,7 @@ SerialModemPort::SerialModemPort(SettingsStore& settings, QObject* parent)
     : QObject(parent), settings_(settings), line_(*ParseLineSettings(settingsText_))
 {
     linePoll_.setInterval(kLinePollMs);
-    connect(&linePoll_, &QTimer::timeout, this, &SerialModemPort::ReadModemLines);
+    connect(&linePoll_, &QTimer::timeout, this, &SerialModemPort::PollModemLines);
     connect(&serial_, &QSerialPort::readyRead, this, &SerialModemPort::Pump);
     connect(&serial_, &QSerialPort::errorOccurred, this, &SerialModemPort::OnSerialError);
 }
@@ -88,16 +88,32 @@ void SerialModemPort::SetSettings(const std::string& settings)
     if (!parsed) throw KestroError(kErrInvalidPropertyValue, "Invalid property value");
     settingsText_ = settings;
     line_ = *parsed;
-    if (IsOpen()) ApplyLineSettings();
+    if (IsOpen() && !ApplyLineSettings()) {
+        const KestroError failure(kErrPortSetupFailed, "Could not set up the port: " + serial_.errorString().toStdString());
+        serial_.clearError();
+        throw failure;
+    }
 }
 
-void SerialModemPort::ApplyLineSettings()
+// On a closed port the values are kept for the next open, which applies them.
+bool SerialModemPort::ApplyLineSettings()
 {
-    serial_.setBaudRate(line_.baudRate);
-    serial_.setDataBits(QSerialPort::DataBits(line_.dataBits));
-    serial_.setParity(ToQt(line_.parity));
-    serial_.setStopBits(ToQt(line_.stopBits));
-    serial_.setFlowControl(QSerialPort::HardwareControl);
+    bool applied = serial_.setBaudRate(line_.baudRate);
+    applied = serial_.setDataBits(QSerialPort::DataBits(line_.dataBits)) && applied;
+    applied = serial_.setParity(ToQt(line_.parity)) && applied;
+    applied = serial_.setStopBits(ToQt(line_.stopBits)) && applied;
+    applied = serial_.setFlowControl(QSerialPort::HardwareControl) && applied;
+    return applied;
+}
+
+std::optional<QSerialPort::PinoutSignals> SerialModemPort::ReadPinout()
+{
+    serial_.clearError();
+    const QSerialPort::PinoutSignals lines = serial_.pinoutSignals();
+    const bool read = serial_.error() == QSerialPort::NoError;
+    serial_.clearError();
+    if (!read) return std::nullopt;
+    return lines;
 }
 
 void SerialModemPort::Open()
@@ -125,12 +141,12 @@ void SerialModemPort::Open()
     // Ports without modem lines refuse this; their modem follows its own settings.
     serial_.setDataTerminalReady(true);
     serial_.clearError();
-    const QSerialPort::PinoutSignals lines = serial_.pinoutSignals();
-    const bool linesKnown = serial_.error() == QSerialPort::NoError && (lines & kIncomingLines);
-    serial_.clearError();
+    // A port that shows none of the modem's own lines cannot report them.
+    const std::optional<QSerialPort::PinoutSignals> lines = ReadPinout();
+    const bool linesKnown = lines && (*lines & kIncomingLines);
     source_ = linesKnown ? CarrierSource::ModemLines : CarrierSource::ResultCodes;
-    lineCarrier_ = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
-    lineCts_ = lines.testFlag(QSerialPort::ClearToSendSignal);
+    lineCarrier_ = linesKnown && lines->testFlag(QSerialPort::DataCarrierDetectSignal);
+    lineCts_ = linesKnown && lines->testFlag(QSerialPort::ClearToSendSignal);
     if (source_ == CarrierSource::ModemLines) linePoll_.start();
     // Characters that were waiting before the port opened.
     if (serial_.bytesAvailable() > 0) QueuePump();
@@ -267,16 +283,13 @@ void SerialModemPort::Pump()
     inPump_ = false;
 }
 
-void SerialModemPort::ReadModemLines()
+void SerialModemPort::PollModemLines()
 {
     if (!IsOpen()) return;
-    const QSerialPort::PinoutSignals lines = serial_.pinoutSignals();
-    if (serial_.error() != QSerialPort::NoError) {
-        serial_.clearError();
-        return;
-    }
-    lineCts_ = lines.testFlag(QSerialPort::ClearToSendSignal);
-    const bool carrier = lines.testFlag(QSerialPort::DataCarrierDetectSignal);
+    const std::optional<QSerialPort::PinoutSignals> lines = ReadPinout();
+    if (!lines) return;
+    lineCts_ = lines->testFlag(QSerialPort::ClearToSendSignal);
+    const bool carrier = lines->testFlag(QSerialPort::DataCarrierDetectSignal);
     if (carrier == lineCarrier_) return;
     lineCarrier_ = carrier;
     RaiseEvent(kCommEvCD);

@@ -20,6 +20,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kestro {
@@ -66,15 +67,20 @@ public:
     // The device the port opened last, or tried to.
     const std::string& device() const { return device_; }
 
+protected:
+    // The modem lines as the device reports them; nothing when it cannot (tests
+    // stand in for a device that can, on a line that cannot).
+    virtual std::optional<QSerialPort::PinoutSignals> ReadPinout();
+
 private:
-    void ApplyLineSettings();
+    bool ApplyLineSettings();
     void DrainOutput();
     // Moves what the serial port holds into the receive buffer, watching it for
     // result codes, and raises the events for it in the order of the stream.
     void Pump();
     void QueuePump();
     void QueueEvent(int code);
-    void ReadModemLines();
+    void PollModemLines();
     void OnSerialError(QSerialPort::SerialPortError error);
 
     SettingsStore& settings_;

@@ -106,6 +106,17 @@ struct PortOnPty {
     int count(int code) const { return int(std::count(events.begin(), events.end(), code)); }
 };
 
+// A port whose device reports the modem lines the test sets (a pseudo-terminal
+// reports none); nothing stands for a device that cannot report them.
+class PortWithLines : public SerialModemPort {
+public:
+    using SerialModemPort::SerialModemPort;
+    std::optional<QSerialPort::PinoutSignals> lines;
+
+protected:
+    std::optional<QSerialPort::PinoutSignals> ReadPinout() override { return lines; }
+};
+
 // The error number an Open() raised, or 0.
 int OpenError(SerialModemPort& port)
 {
@@ -135,6 +146,9 @@ private slots:
     void transmitBufferIsBounded();
     void carrierFollowsResultCodes();
     void handlerClosingThePortStopsTheEvents();
+    void carrierSource_data();
+    void carrierSource();
+    void carrierFollowsTheModemLines();
     void openErrors_data();
     void openErrors();
     void deviceInUse();
@@ -406,6 +420,74 @@ void TestSerialPort::handlerClosingThePortStopsTheEvents()
     line.pty.say("more");
     QCoreApplication::processEvents();
     QCOMPARE(line.events.size(), eventsAtClose);
+}
+
+void TestSerialPort::carrierSource_data()
+{
+    using Lines = QSerialPort::PinoutSignals;
+    QTest::addColumn<bool>("readable");
+    QTest::addColumn<Lines>("lines");
+    QTest::addColumn<bool>("fromLines");
+    QTest::newRow("lines cannot be read") << false << Lines() << false;
+    QTest::newRow("read, none at all") << true << Lines() << false;
+    QTest::newRow("only the port's own outputs")
+        << true << Lines(QSerialPort::DataTerminalReadySignal | QSerialPort::RequestToSendSignal) << false;
+    QTest::newRow("a modem that is on") << true
+                                        << Lines(QSerialPort::DataSetReadySignal | QSerialPort::ClearToSendSignal)
+                                        << true;
+    QTest::newRow("ringing") << true << Lines(QSerialPort::RingIndicatorSignal) << true;
+}
+
+void TestSerialPort::carrierSource()
+{
+    QFETCH(bool, readable);
+    QFETCH(QSerialPort::PinoutSignals, lines);
+    QFETCH(bool, fromLines);
+    PtyPair pty;
+    MemorySettingsStore settings;
+    settings.WriteSetting("Modem", SerialDeviceKey(1), pty.slavePath());
+    PortWithLines port(settings);
+    if (readable) port.lines = lines;
+    QCOMPARE(OpenError(port), 0);
+    QCOMPARE(port.carrierSource() == SerialModemPort::CarrierSource::ModemLines, fromLines);
+    // Without lines clear-to-send counts as on; with them it is the line's.
+    QCOMPARE(port.CTSHolding(), fromLines ? lines.testFlag(QSerialPort::ClearToSendSignal) : true);
+    QVERIFY(!port.CDHolding());
+}
+
+void TestSerialPort::carrierFollowsTheModemLines()
+{
+    PtyPair pty;
+    MemorySettingsStore settings;
+    settings.WriteSetting("Modem", SerialDeviceKey(1), pty.slavePath());
+    PortWithLines port(settings);
+    const QSerialPort::PinoutSignals on = QSerialPort::DataSetReadySignal | QSerialPort::ClearToSendSignal;
+    port.lines = on;
+    std::vector<bool> carrierAtEvent5;
+    std::string received;
+    port.SetEventHandler([&](int code) {
+        if (code == kCommEvCD) carrierAtEvent5.push_back(port.CDHolding());
+        if (code == kCommEvReceive) received += port.Input();
+    });
+    QCOMPARE(OpenError(port), 0);
+    QCOMPARE(port.carrierSource(), SerialModemPort::CarrierSource::ModemLines);
+    QVERIFY(port.CTSHolding());
+
+    port.lines = on | QSerialPort::DataCarrierDetectSignal;
+    QTRY_COMPARE_WITH_TIMEOUT(carrierAtEvent5, std::vector<bool>{true}, 5000);
+    // The modem's words do not move a carrier that the line reports.
+    pty.say("\r\nNO CARRIER\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(received, std::string("\r\nNO CARRIER\r\n"), 5000);
+    QVERIFY(port.CDHolding());
+    port.lines = QSerialPort::DataCarrierDetectSignal | QSerialPort::DataSetReadySignal;
+    QTRY_VERIFY_WITH_TIMEOUT(!port.CTSHolding(), 5000);
+    QVERIFY(port.CDHolding());
+    port.lines = on;
+    QTRY_COMPARE_WITH_TIMEOUT(carrierAtEvent5, (std::vector<bool>{true, false}), 5000);
+    QVERIFY(port.CTSHolding());
+    port.Close();
+    QVERIFY(!port.CDHolding());
+    QVERIFY(!port.CTSHolding());
 }
 
 void TestSerialPort::openErrors_data()
