@@ -10,6 +10,7 @@
 #include "support/fake_host.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kestro;
@@ -204,6 +206,7 @@ private slots:
     void dialogLayout();
     void dialogClicks();
     void closeBoxAndEscapeStore();
+    void runsModally();
 
     void modemKeysRoundTrip();
     void initStringsRoundTrip_data() { AddModemTableRows(); }
@@ -556,6 +559,25 @@ void TestModemSetup::closeBoxAndEscapeStore()
         QCOMPARE(d.stored("InitString"), std::string(R"(AT&F\N3&K3)"));
         QCOMPARE(d.stored("ClearString"), std::string("ATZ"));
     }
+}
+
+void TestModemSetup::runsModally()
+{
+    // As the connection dialog runs it: exec() returns once OK closes it.
+    GameFixture f;
+    ModemSetupDialog dialog(f.game, nullptr);
+    bool modalWhileOpen = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        modalWhileOpen = dialog.isVisible() && QApplication::activeModalWidget() == &dialog;
+        auto* clear = dialog.findChild<QLineEdit*>("txtClearString");
+        clear->selectAll();
+        QTest::keyClicks(clear, "ATZ5");
+        QTest::mouseClick(dialog.findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+    });
+    QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+    QVERIFY(modalWhileOpen);
+    QCOMPARE(f.settings.ReadSetting("Modem", "ClearString", "(absent)"), std::string("ATZ5"));
+    QCOMPARE(f.settings.ReadSetting("Modem", "InitString", "(absent)"), std::string("AT&F&C1&D2X4"));
 }
 
 void TestModemSetup::modemKeysRoundTrip()
