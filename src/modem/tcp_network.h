@@ -1,0 +1,52 @@
+#pragma once
+// The built-in modem's network on TCP: dialling connects a QTcpSocket (the name
+// is looked up without blocking), listening runs a QTcpServer on every address
+// of this machine (IPv6 and IPv4 where the system allows both), and the bytes go
+// raw both ways, with no layer of their own. Everything comes back through the
+// event loop; nothing waits.
+#include "network.h"
+
+#include <QObject>
+
+#include <map>
+#include <string>
+#include <vector>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace kestro {
+
+class TcpNetwork : public QObject, public Network {
+    Q_OBJECT
+public:
+    // A socket holds at most this many received bytes before it is read.
+    static constexpr qint64 kReadBufferSize = 64 * 1024;
+
+    explicit TcpNetwork(QObject* parent = nullptr);
+    ~TcpNetwork() override;
+
+    ConnectionId Dial(const std::string& host, uint16_t port) override;
+    bool Listen(uint16_t port) override;
+    void StopListening() override;
+    bool listening() const override;
+    void Send(ConnectionId id, const std::string& bytes) override;
+    std::size_t Unsent(ConnectionId id) const override;
+    void Close(ConnectionId id) override;
+
+    // The port actually listened on (the one asked for, or the system's choice for 0).
+    uint16_t listeningPort() const;
+    // The addresses where this machine can be reached: every address of an
+    // interface that is up, loopback and link-local ones left out, IPv4 first.
+    static std::vector<std::string> ReachableAddresses();
+
+private:
+    ConnectionId Adopt(QTcpSocket* socket);
+    void OnReadable(ConnectionId id);
+
+    QTcpServer* server_ = nullptr;
+    ConnectionId nextId_ = 1;
+    std::map<ConnectionId, QTcpSocket*> sockets_;
+};
+
+} // namespace kestro
