@@ -48,7 +48,9 @@ FILE ("-": standard output, the figures then go to standard error):
   seq       the action's number within its game; 0 for "newgame"
   player    the seat (0-based) that made the action
   action    "newgame", "roll", "continue" (taking over the table), "click"
-            (a die returned or set aside) or "bank"
+            (a die returned or set aside) or "bank"; a bank the no-ties rule
+            refuses is a "bank" with the board unchanged, and the roll the
+            player must make then follows on a line of its own
   die       the clicked die (0..5) of a "click", else null
   faces     for "roll" and "continue": the six die values right after the throw,
             before the evaluation, -1 for dice not thrown; else null
@@ -190,7 +192,8 @@ const char* ActionName(GameAction action)
     case GameAction::Roll: return "roll";
     case GameAction::Continue: return "continue";
     case GameAction::Click: return "click";
-    case GameAction::Bank: return "bank";
+    case GameAction::Bank:
+    case GameAction::RefusedBank: return "bank";
     }
     return "?";
 }

@@ -173,6 +173,22 @@ void ComputerPlayer::ReturnAllPointers()
         if (!dice[i].kept && s.DieValue[i] == 2) MoveDie(i, kKeepColumn);
 }
 
+void ComputerPlayer::StopPlaying()
+{
+    GameState& s = game_.state();
+    for (const TimerId id : {TimerId::Computer, TimerId::CompPickAndChoose, TimerId::MoveSecondModemCompDie})
+        s.timer(id).SetEnabled(false);
+    s.ComputerAttitudeChosen = false;
+    s.ComputerPickDone = false;
+    s.SecondComputerDie = -1;
+}
+
+void ComputerPlayer::RollOnAfterRefusedBank()
+{
+    if (ActionObserver* observer = game_.actionObserver()) observer->ActionDone(GameAction::RefusedBank, -1);
+    Roll();
+}
+
 void ComputerPlayer::Act(ComputerAction action)
 {
     switch (action) {
@@ -197,18 +213,9 @@ void ComputerPlayer::Continue()
 
 void ComputerPlayer::Score()
 {
-    ActionObserver* observer = game_.actionObserver();
-    // Only for the observer: a bank that would tie the leader of the final round
-    // is refused, and ScorePoints rolls on instead.
-    bool refused = false;
-    if (observer) {
-        const GameState& s = game_.state();
-        const int leader = s.FinalRoundPlayer;
-        refused = leader >= 0 && leader < int(s.Players.size()) &&
-                  s.Players[s.CurrentPlayer].Score + s.TurnScore == s.Players[leader].Score;
-    }
-    game_.ScorePoints();
-    if (observer) observer->ActionDone(refused ? GameAction::Roll : GameAction::Bank, -1);
+    // A bank the no-ties rule refuses is told by RollOnAfterRefusedBank, before its roll.
+    if (!game_.ScorePoints()) return;
+    if (ActionObserver* observer = game_.actionObserver()) observer->ActionDone(GameAction::Bank, -1);
 }
 
 void ComputerPlayer::MoveDie(int die, int column)

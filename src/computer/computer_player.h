@@ -30,6 +30,13 @@ public:
     // Before banking: sets aside again the free 1s and 5s, and a free triple of 2s.
     void ReturnAllPointers();
 
+    // Ends whatever a computer player had under way (a new game starts): its
+    // three timers stop and the flags of its turn and of a pending follow-up clear.
+    void StopPlaying();
+    // The no-ties rule refused the computer's bank: the refused bank is told with
+    // the board as it was, then the computer rolls on.
+    void RollOnAfterRefusedBank();
+
 private:
     void Act(ComputerAction action);
     void Roll();

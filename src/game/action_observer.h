@@ -6,10 +6,11 @@
 namespace kestro {
 
 enum class GameAction {
-    Roll,      // RollDice (a refused bank that rolls on is reported as this)
-    Continue,  // ContinueRolling
-    Click,     // MoveDie on one die
-    Bank,      // ScorePoints
+    Roll,         // RollDice
+    Continue,     // ContinueRolling
+    Click,        // MoveDie on one die
+    Bank,         // ScorePoints
+    RefusedBank,  // ScorePoints refused by the no-ties rule: nothing changed, a Roll follows
 };
 
 class ActionObserver {

@@ -27,13 +27,13 @@ void KestroGame::ClickContinue()
     ContinueRolling();
 }
 
-void KestroGame::ScorePoints()
+bool KestroGame::ScorePoints()
 {
     GameState& s = state_;
     s.buttons.cmdScoreEnabled = false;
     if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) {
         ReportError(KestroError::SubscriptOutOfRange());
-        return;
+        return false;
     }
     const int current = s.CurrentPlayer;
     PlayerRecord& player = s.Players[current];
@@ -61,11 +61,11 @@ void KestroGame::ScorePoints()
             host_.LetEventsRun();
         }
         if (player.Kind == kComputer) {
-            if (!s.ModemGame || s.IsCaller) RollDice();
+            if (!s.ModemGame || s.IsCaller) computer_.RollOnAfterRefusedBank();
         } else if (local) {
             s.buttons.cmdRollEnabled = true;
         }
-        return;
+        return false;
     }
 
     if (local && candidateKnown) {
@@ -88,7 +88,7 @@ void KestroGame::ScorePoints()
 
     bool goesOn = true;
     ReportingErrors([&] { goesOn = ChangePlayer(); });
-    if (!goesOn || ended_) return;
+    if (!goesOn || ended_) return true;
 
     const PlayerRecord& next = s.Players[s.CurrentPlayer];
     if (next.Score < 1000) {
@@ -108,6 +108,7 @@ void KestroGame::ScorePoints()
         s.ContinuePending = true;
         s.timer(TimerId::SpaceModemRolling).SetEnabled(true);
     }
+    return true;
 }
 
 void KestroGame::ContinueRolling()

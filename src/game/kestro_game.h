@@ -61,8 +61,9 @@ public:
     // Passes play to the next seat; false when the game has ended.
     bool ChangePlayer();
     void DetermineWinner();
-    // Banking and taking over the dice left on the table.
-    void ScorePoints();
+    // Banking and taking over the dice left on the table. ScorePoints answers false
+    // when nothing was banked and the turn goes on (a tie refused).
+    bool ScorePoints();
     void ContinueRolling();
     // The Stop/Score and Continue buttons.
     void ClickScore();

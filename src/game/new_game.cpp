@@ -18,7 +18,8 @@ const PlayerRecord& PlayerAt(const GameState& state, int index)
 void KestroGame::InitializeNewGame()
 {
     try {
-        state_.timer(TimerId::Computer).SetEnabled(false);
+        // Nothing of the abandoned game may play on behind the Players dialog.
+        computer_.StopPlaying();
         InitializeDice();
         InitializeCurrentScoring();
         state_.buttons = PlayButtons{false, true, false};

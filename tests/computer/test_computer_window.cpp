@@ -131,6 +131,49 @@ private slots:
         QVERIFY(std::any_of(t.script.messages.begin(), t.script.messages.end(),
                             [](const ShownMessage& m) { return m.title == "FINAL ROUND!!"; }));
     }
+
+    // Game, New Game while a computer player pauses after returning dice: every
+    // computer timer of the window is stopped before the Players dialog shows, and
+    // the dialog finds a clean board.
+    void aNewGameStopsEveryComputerTimerBeforeThePlayersDialog()
+    {
+        ComputerTable t;
+        QVERIFY(t.window.Start());
+        QTimer* computer = t.timer("tmrComputer");
+        QTimer* pickAndChoose = t.timer("tmrCompPickAndChoose");
+        QTimer* secondDie = t.timer("tmrMoveSecondModemCompDie");
+        for (int ticks = 0; !pickAndChoose->isActive() && !t.ended && ticks < 2000; ++ticks) {
+            QVERIFY(computer->isActive());
+            QVERIFY(QMetaObject::invokeMethod(computer, "timeout"));
+        }
+        QVERIFY2(pickAndChoose->isActive(), "no computer player returned dice");
+
+        QStringList running;
+        bool seen = false;
+        t.window.host().setPlayersDialogDriver([&](PlayersDialog& d) {
+            for (QTimer* timer : {computer, pickAndChoose, secondDie})
+                if (timer->isActive()) running << timer->objectName();
+            const GameState& s = t.window.game().state();
+            QCOMPARE(int(s.TurnScore), 0);
+            QCOMPARE(t.window.findChild<QLabel*>("lblCurrentScore")->text(), QString("0"));
+            QVERIFY(!t.window.findChild<QLabel*>("lblKestro")->isVisible());
+            QVERIFY(!s.ContinueOffered);
+            QCOMPARE(s.FinalRoundPlayer, int16_t(-1));
+            for (const Die& die : s.board.dice) QCOMPARE(die.slotCode, kHomeSlotCode);
+            seen = true;
+            d.kindList(0)->setCurrentIndex(kHuman);
+            emit d.kindList(0)->activated(kHuman);
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        });
+        t.script.answers = {MessageAnswer::Yes};
+        t.window.findChild<QAction*>("mnuNewGame")->trigger();
+        QVERIFY(seen);
+        QCOMPARE(running, QStringList());
+        // A person sits first in the new game: nothing runs until Roll.
+        for (QTimer* timer : {computer, pickAndChoose, secondDie}) QVERIFY(!timer->isActive());
+        QVERIFY(t.button("cmdRoll")->isEnabled());
+        QCOMPARE(t.playersDialogs, 1);
+    }
 };
 
 QTEST_MAIN(ComputerWindowTest)

@@ -28,7 +28,7 @@ struct ActionLog : ActionObserver {
     QStringList lines;
     void ActionDone(GameAction action, int die) override
     {
-        static const char* names[] = {"roll", "continue", "click", "bank"};
+        static const char* names[] = {"roll", "continue", "click", "bank", "refused bank"};
         QString line = QString("%1 %2").arg(clock->now()).arg(names[int(action)]);
         if (die >= 0) line += QString(" %1").arg(die);
         lines << line;
@@ -314,6 +314,155 @@ private slots:
         d.clock.Advance(2000);  // the stale follow-up was due at 5000
         QCOMPARE(d.log.lines.mid(before.size()), newGame);
         QCOMPARE(d.state().buttons.cmdRollEnabled, firstKind == H);
+        QVERIFY(d.random.values.empty());
+    }
+
+    // New Game during the pause after returned dice, the Players dialog held open
+    // for half a minute: the abandoned game plays on neither behind the dialog nor
+    // after it, and the new game starts from a clean board.
+    void nothingOfTheAbandonedGamePlaysBehindTheOpenPlayersDialog_data()
+    {
+        QTest::addColumn<int16_t>("firstKind");
+        QTest::addColumn<QStringList>("newGame");  // the actions of the new game
+        QTest::newRow("a human first") << H << QStringList{};
+        QTest::newRow("a computer first") << C << QStringList{"36000 attitude NORMAL", "36000 roll"};
+    }
+
+    void nothingOfTheAbandonedGamePlaysBehindTheOpenPlayersDialog()
+    {
+        QFETCH(int16_t, firstKind);
+        QFETCH(QStringList, newGame);
+        Driver d({H, C}, {0, 2000});
+        GameState& s = d.state();
+        d.HumanBusts();
+        d.Push({1, 5, 2, 2, 3, 6});
+        d.clock.Advance(4000);  // rolled at 2000, the 5 returned at 4000: the follow-up is due at 5000
+        QVERIFY(s.timer(TimerId::CompPickAndChoose).enabled());
+        QVERIFY(s.ComputerPickDone);
+        // What the abandoned game would still have shown.
+        s.banner.visible = true;
+        s.FinalRoundPlayer = 1;
+        const QStringList before = d.log.lines;
+        // Dice enough for the old game's computer to play on with, if it did.
+        for (int turn = 0; turn < 20; ++turn) d.Push({1, 2, 2, 3, 4, 6});
+
+        auto expectACleanBoard = [&] {
+            for (int i = 0; i < kDiceCount; ++i) {
+                const Die& die = s.board.dice[i];
+                QCOMPARE(die.state, DieState::RollAgain);
+                QCOMPARE(die.slotCode, kHomeSlotCode);
+                QVERIFY(!die.kept);
+            }
+            QCOMPARE(int(s.TurnScore), 0);
+            QVERIFY(!s.banner.visible);
+            QVERIFY(!s.ContinueOffered);
+            QVERIFY(!s.buttons.cmdContinueEnabled);
+            QVERIFY(!s.buttons.cmdScoreEnabled);
+            QCOMPARE(s.FinalRoundPlayer, int16_t(-1));
+        };
+        d.host.script.answers = {MessageAnswer::Yes};
+        bool held = false;
+        d.host.playersDialog = [&](PlayersForm& form) {
+            // Every computer timer stopped and every follow-up forgotten before the dialog shows.
+            for (const TimerId id : {TimerId::Computer, TimerId::CompPickAndChoose, TimerId::MoveSecondModemCompDie})
+                QVERIFY(!s.timer(id).enabled());
+            QVERIFY(!s.ComputerPickDone);
+            QVERIFY(!s.ComputerAttitudeChosen);
+            QCOMPARE(s.SecondComputerDie, int16_t(-1));
+            d.clock.Advance(30000);  // the dialog stays open while time passes
+            QCOMPARE(d.log.lines, before);
+            QCOMPARE(d.host.playersDialogsShown, 2);
+            expectACleanBoard();
+            QCOMPARE(QString::fromStdString(s.scoreBox.lblTotalScore2), QString("---------"));
+            held = true;
+            form.SelectKind(0, firstKind);
+            form.ClickOk();
+        };
+        d.game.MenuNewGame();
+        QVERIFY(held);
+        expectACleanBoard();
+        QCOMPARE(s.CurrentPlayer, int16_t(0));
+        QCOMPARE(s.buttons.cmdRollEnabled, firstKind == H);
+        QCOMPARE(s.timer(TimerId::Computer).enabled(), firstKind == C);
+        QVERIFY(!s.timer(TimerId::CompPickAndChoose).enabled());
+        d.random.values.clear();
+        if (firstKind == C) d.Push({1, 2, 2, 3, 4, 6});
+        d.clock.Advance(2000);
+        QCOMPARE(d.log.lines.mid(before.size()), newGame);
+        QCOMPARE(d.host.playersDialogsShown, 2);
+        QVERIFY(d.random.values.empty());
+        QVERIFY(d.host.finalWinners.empty());
+    }
+
+    // In the final round B (14,150) returns its 5, stops after the pause and sets
+    // the 5 aside again to bank: 15,200 ties A, who started the final round (C leads
+    // with 15,500). The refused bank goes through ScorePoints and is told with the
+    // board as it was; the roll it forces follows.
+    void aRefusedBankOfTheComputerIsToldBeforeItsRoll()
+    {
+        Driver d({H, C, H}, {15200, 14150, 15500});
+        GameState& s = d.state();
+        s.FinalRoundPlayer = 0;
+        s.ComputerTurn.Attitude = ComputerAttitude::Passive;  // three dice and 1000: it stops
+        s.ConsecutiveBusts[1] = 2;
+        struct Seen {
+            int16_t banked, turn;
+            std::array<int16_t, kDiceCount> values;
+            std::array<DieState, kDiceCount> states;
+            int16_t current;
+        };
+        std::vector<Seen> atBanks;
+        struct BankWatch : ActionObserver {
+            ActionLog* log = nullptr;
+            GameState* state = nullptr;
+            std::vector<Seen>* seen = nullptr;
+            void ActionDone(GameAction action, int die) override
+            {
+                if (action == GameAction::RefusedBank) {
+                    std::array<DieState, kDiceCount> states{};
+                    for (int i = 0; i < kDiceCount; ++i) states[i] = state->board.dice[i].state;
+                    seen->push_back({state->Players[1].Score, state->TurnScore, state->DieValue, states,
+                                     state->CurrentPlayer});
+                }
+                log->ActionDone(action, die);
+            }
+        } watch;
+        watch.log = &d.log;
+        watch.state = &s;
+        watch.seen = &atBanks;
+        d.game.setActionObserver(&watch);
+
+        d.HumanBusts();
+        d.Push({1, 1, 1, 5, 2, 3});  // 1050: 15,200, behind C: the 5 goes back
+        std::array<int16_t, kDiceCount> beforeTheBank{};
+        std::array<DieState, kDiceCount> statesBeforeTheBank{};
+        d.clock.Advance(4999);
+        QCOMPARE(d.log.lines, (QStringList{"2000 roll", "4000 click 3"}));
+        QCOMPARE(int(s.TurnScore), 1000);
+        d.Push({5, 2});  // the roll after the refusal: 1100
+        d.clock.Advance(1);
+        QCOMPARE(d.log.lines, (QStringList{"2000 roll", "4000 click 3", "5000 click 3", "5000 refused bank",
+                                           "5000 roll"}));
+        QCOMPARE(d.host.script.messages.size(), std::size_t(1));
+        QCOMPARE(d.host.script.messages[0].title, std::string("No ties in Kestro!"));
+
+        // Told before anything moved: nothing banked, the dice as the 5 left them.
+        QCOMPARE(atBanks.size(), std::size_t(1));
+        const Seen& atBank = atBanks[0];
+        QCOMPARE(atBank.banked, int16_t(14150));
+        QCOMPARE(atBank.turn, int16_t(1050));
+        QCOMPARE(atBank.current, int16_t(1));
+        beforeTheBank = {1, 1, 1, 5, 2, 3};
+        statesBeforeTheBank = {DieState::AlmostDead, DieState::AlmostDead, DieState::AlmostDead,
+                               DieState::AlmostDead, DieState::RollAgain, DieState::RollAgain};
+        QCOMPARE(atBank.values, beforeTheBank);
+        QCOMPARE(atBank.states, statesBeforeTheBank);
+
+        // ScorePoints ran to its refusal: the busts in a row were cleared. Then the roll.
+        QCOMPARE(s.ConsecutiveBusts[1], int16_t(0));
+        QCOMPARE(int(s.Players[1].Score), 14150);
+        QCOMPARE(int(s.TurnScore), 1100);
+        QCOMPARE(s.CurrentPlayer, int16_t(1));
         QVERIFY(d.random.values.empty());
     }
 };
