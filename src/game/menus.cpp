@@ -117,7 +117,9 @@ void KestroGame::ShuffleSeatOrder()
         int row = 0;
         bool taken = true;
         while (taken) {
-            row = int(float(count) * random_.NextSingle() + 1.0f);
+            // The draw is single precision, the sum is not: in floats a draw just
+            // below 1 would round up to the seat past the last.
+            row = int(double(count) * double(random_.NextSingle()) + 1.0);
             taken = false;
             for (int j = 0; j < i; ++j) taken = taken || state_.SeatOrder[j] == row;
         }

@@ -4,6 +4,7 @@
 
 #include <QtTest>
 #include <algorithm>
+#include <cmath>
 
 using namespace kestro;
 using namespace kestro::test;
@@ -123,6 +124,29 @@ private slots:
             std::sort(order.begin(), order.end());
             QCOMPARE(order, (std::vector<int16_t>{1, 2, 3, 4, 5, 6, 7, 8}));
         }
+    }
+
+    // The largest number the source can give, the largest double below 1, seats
+    // the last row and never the one past it, whatever the number of players.
+    void aDrawJustBelowOneSeatsTheLastRow_data()
+    {
+        QTest::addColumn<int>("players");
+        for (int n = 2; n <= kMaxPlayers; ++n) QTest::addRow("%d players", n) << n;
+    }
+
+    void aDrawJustBelowOneSeatsTheLastRow()
+    {
+        QFETCH(int, players);
+        GameFixture f;
+        f.state().PlayerCount = int16_t(players);
+        f.random.values = {std::nextafter(1.0, 0.0)};
+        // Then the other rows in order, each drawn from the middle of its share.
+        for (int row = 1; row < players; ++row) f.random.values.push_back((row - 0.5) / players);
+        f.game.ShuffleSeatOrder();
+        std::vector<int16_t> expected{int16_t(players)};
+        for (int row = 1; row < players; ++row) expected.push_back(int16_t(row));
+        QCOMPARE(f.state().SeatOrder, expected);
+        QVERIFY(f.random.values.empty());
     }
 
     void onePlayerSitsInRowOneWhateverTheBoxSays()
