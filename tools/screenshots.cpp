@@ -106,6 +106,17 @@ void SeatEight(PlayersDialog& dialog)
     for (int r = 0; r < 8; ++r) SetRow(dialog, r, names[r], kinds[r]);
 }
 
+// Eight people whose names are as long as a name can be.
+void SeatEightLongNames(PlayersDialog& dialog)
+{
+    dialog.numberList()->setCurrentIndex(7);
+    emit dialog.numberList()->activated(7);
+    const std::array<const char*, 8> names = {"WILHELMINA MOWE", "Bartholomew Kim", "Gwendolyn Marsh",
+                                              "MAXIMILIAN WOLF", "Montgomery Webb", "Evangeline Moor",
+                                              "Christopher Lee", "Anastasia Weber"};
+    for (int r = 0; r < 8; ++r) SetRow(dialog, r, names[r], kestro::kHuman);
+}
+
 QWidget* MainWindowOf(Stage& stage) { return &stage.window; }
 
 // The splash's last frame: every die and the points shown, just before it closes.
@@ -168,6 +179,15 @@ QWidget* AfterABust(Stage& stage)
 QWidget* ContinueOffered(Stage& stage)
 {
     SetScores(stage, {500, 2000, 900});
+    stage.Roll({1, 1, 1, 2, 2, 2});
+    stage.window.findChild<QPushButton*>("cmdScore")->click();
+    return &stage.window;
+}
+
+// The first player banks and leaves the table to the second, who is on the board.
+QWidget* LongNamesContinueOffered(Stage& stage)
+{
+    SetScores(stage, {4350, 12600, 900, 7250, 0, 2300, 11050, 650});
     stage.Roll({1, 1, 1, 2, 2, 2});
     stage.window.findChild<QPushButton*>("cmdScore")->click();
     return &stage.window;
@@ -266,7 +286,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 18> kScenes = {{
+const std::array<Scene, 19> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -276,6 +296,7 @@ const std::array<Scene, 18> kScenes = {{
     {"board_hot_dice.png", false, SeatTwoPeople, AfterHotDice},
     {"board_bust.png", false, SeatTwoPeople, AfterABust},
     {"board_continue_offered.png", false, SeatThreePeople, ContinueOffered},
+    {"board_eight_long_names.png", false, SeatEightLongNames, LongNamesContinueOffered},
     {"messages_dialog.png", false, {}, MessagesDialog},
     {"colors_dialog.png", false, {}, ColorsDialog},
     {"colors_dialog_dark_list_open.png", false, {}, ColorsDialogWithAListOpen},

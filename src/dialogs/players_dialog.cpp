@@ -7,11 +7,74 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTimer>
 
 namespace kestro {
+
+NameBox::NameBox(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this, [this] { Fit(); });
+}
+
+QRect NameBox::TextArea() const
+{
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    // The box's own inner margins: 2 pixels across, 1 down, as the line edit draws.
+    return style()->subElementRect(QStyle::SE_LineEditContents, &panel, this)
+        .marginsRemoved(textMargins())
+        .adjusted(2, 1, -2, -1);
+}
+
+QString NameBox::shownText() const
+{
+    if (hasFocus()) return text();
+    return fontMetrics().elidedText(text(), Qt::ElideRight, TextArea().width());
+}
+
+void NameBox::Fit()
+{
+    const QString tip = shownText() == text() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void NameBox::paintEvent(QPaintEvent* event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter painter(this);
+    QStyleOptionFrame panel;
+    initStyleOption(&panel);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &panel, &painter, this);
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    painter.drawText(TextArea(), int(Qt::AlignLeft | Qt::AlignVCenter), shown);
+}
+
+void NameBox::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    Fit();
+}
+
+void NameBox::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    Fit();
+}
+
+void NameBox::resizeEvent(QResizeEvent* event)
+{
+    QLineEdit::resizeEvent(event);
+    Fit();
+}
 
 PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(parent), form_(form)
 {
@@ -40,7 +103,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
         auto* caption = new QLabel(kPlayerRowCaptions[r], this);
         caption->setObjectName(QString("lblPlayer%1").arg(r));
         caption->setGeometry(TwipsRect(330, top, 1230, 300));
-        auto* name = new QLineEdit(this);
+        auto* name = new NameBox(this);
         name->setObjectName(QString("txtPlayer%1").arg(r));
         name->setGeometry(TwipsRect(1590, top, 1995, 300));
         caption->setBuddy(name);

@@ -4,15 +4,35 @@
 #include "players_form.h"
 
 #include <QDialog>
+#include <QLineEdit>
 #include <array>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 
 namespace kestro {
+
+// A name box. Without the focus, a name too long for the box is drawn ending in
+// an ellipsis and is the box's tooltip; with the focus it reads as typed.
+class NameBox : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit NameBox(QWidget* parent = nullptr);
+    // The name as drawn.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    QRect TextArea() const;
+    void Fit();
+};
 
 class PlayersDialog : public QDialog {
     Q_OBJECT
@@ -20,7 +40,7 @@ public:
     explicit PlayersDialog(PlayersForm& form, QWidget* parent = nullptr);
 
     QComboBox* numberList() const { return cboNumOfPlayers_; }
-    QLineEdit* nameBox(int row) const { return txtPlayer_[row]; }
+    NameBox* nameBox(int row) const { return txtPlayer_[row]; }
     QComboBox* kindList(int row) const { return cboPlayerType_[row]; }
     QCheckBox* playingOrderBox() const { return chkPlayingOrder_; }
     QPushButton* okButton() const { return cmdOK_; }
@@ -41,7 +61,7 @@ private:
     bool showing_ = false;
     QComboBox* cboNumOfPlayers_ = nullptr;
     std::array<QLabel*, kMaxPlayers> lblPlayer_{};
-    std::array<QLineEdit*, kMaxPlayers> txtPlayer_{};
+    std::array<NameBox*, kMaxPlayers> txtPlayer_{};
     std::array<QComboBox*, kMaxPlayers> cboPlayerType_{};
     QCheckBox* chkPlayingOrder_ = nullptr;
     QPushButton* cmdOK_ = nullptr;

@@ -1,7 +1,9 @@
 #include "standings_window.h"
 
+#include "game/board_widgets.h"
 #include "game/twips.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -42,7 +44,7 @@ StandingsWindow::StandingsWindow(StandingsForm& form, std::unique_ptr<StandingsF
     const std::array<int, 3> widths = {1200, 1920, 840};
     for (int k = 0; k < kMaxPlayers; ++k) {
         for (int c = 0; c < 3; ++c) {
-            auto* label = new QLabel(this);
+            auto* label = new FittingLabel(this);
             label->setObjectName(QString("%1%2").arg(names[c]).arg(k));
             label->setGeometry(TwipsRect(lefts[c], kRowTop + kRowStep * k, widths[c], 240));
             if (c == 2) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -97,6 +99,15 @@ void StandingsWindow::Show()
             SetColor(rows_[k][c], row.highlighted ? QColor(128, 0, 0) : QColor(0, 0, 0));
         }
     }
+}
+
+void StandingsWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (form_.gameOver() && event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void StandingsWindow::done(int result)

@@ -7,10 +7,13 @@
 #include <array>
 #include <memory>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 
 namespace kestro {
+
+class FittingLabel;
 
 class StandingsWindow : public QDialog {
     Q_OBJECT
@@ -30,11 +33,16 @@ public slots:
     // Every way of closing ends here: the place is stored.
     void done(int result) override;
 
+protected:
+    // The final standings answer only through Yes, No and the close box: Esc does
+    // nothing there. During play it closes the window.
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     std::unique_ptr<StandingsForm> owned_;
     StandingsForm& form_;
     QLabel* lblWinner_ = nullptr;
-    std::array<std::array<QLabel*, 3>, kMaxPlayers> rows_{};
+    std::array<std::array<FittingLabel*, 3>, kMaxPlayers> rows_{};
     QLabel* lblPlayAgain_ = nullptr;
     QPushButton* cmdRefreshYes_ = nullptr;
     QPushButton* cmdCloseNo_ = nullptr;

@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 namespace kestro {
 
@@ -17,6 +18,69 @@ void PaintBevel(QPainter& painter, const QRect& r)
     painter.drawLine(r.topRight(), r.bottomRight());
 }
 } // namespace
+
+void FittingLabel::setText(const QString& text, qsizetype shrinkFrom, qsizetype shrinkLength)
+{
+    const bool partChanged = shrinkFrom != shrinkFrom_ || shrinkLength != shrinkLength_;
+    shrinkFrom_ = shrinkFrom;
+    shrinkLength_ = shrinkLength;
+    if (text != QLabel::text()) QLabel::setText(text);
+    else if (partChanged) update();
+    Fit();
+}
+
+QRect FittingLabel::TextArea() const
+{
+    const int m = margin();
+    return contentsRect().adjusted(m, m, -m, -m);
+}
+
+QString FittingLabel::shownText() const
+{
+    const QString whole = text();
+    const QFontMetrics metrics = fontMetrics();
+    const int room = TextArea().width();
+    if (metrics.horizontalAdvance(whole) <= room) return whole;
+    if (shrinkFrom_ >= 0 && shrinkFrom_ + shrinkLength_ <= whole.size()) {
+        const QString before = whole.left(shrinkFrom_);
+        const QString after = whole.mid(shrinkFrom_ + shrinkLength_);
+        const int left = room - metrics.horizontalAdvance(before + after);
+        const QString part = metrics.elidedText(whole.mid(shrinkFrom_, shrinkLength_), Qt::ElideRight, left);
+        if (!part.isEmpty()) return before + part + after;
+    }
+    return metrics.elidedText(whole, Qt::ElideRight, room);
+}
+
+void FittingLabel::Fit()
+{
+    const QString tip = shownText() == text() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
+}
+
+void FittingLabel::paintEvent(QPaintEvent* event)
+{
+    const QString shown = shownText();
+    if (shown == text()) {
+        QLabel::paintEvent(event);
+        return;
+    }
+    // As a label draws its plain text, with the shortened text.
+    QPainter painter(this);
+    const Qt::Alignment align = QStyle::visualAlignment(layoutDirection(), alignment());
+    style()->drawItemText(&painter, TextArea(), int(align), palette(), isEnabled(), shown, foregroundRole());
+}
+
+void FittingLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    Fit();
+}
+
+void FittingLabel::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Fit();
+}
 
 RaisedPanel::RaisedPanel(QWidget* parent) : QWidget(parent) {}
 
@@ -76,7 +140,20 @@ void DiePanel::paintEvent(QPaintEvent* event)
 
 void DiePanel::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) emit clicked(index_);
+    if (event->button() == Qt::LeftButton) pressed_ = true;
+}
+
+void DiePanel::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    // The press just before was the double click's second: its release clicks nothing.
+    if (event->button() == Qt::LeftButton) pressed_ = false;
+}
+
+void DiePanel::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !pressed_) return;
+    pressed_ = false;
+    if (rect().contains(event->position().toPoint())) emit clicked(index_);
 }
 
 } // namespace kestro

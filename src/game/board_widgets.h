@@ -39,23 +39,54 @@ public:
     int face() const { return face_; }
 
 signals:
+    // A click: the left button pressed and released on the panel. The second
+    // press of a double click makes no click of its own.
     void clicked(int index);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     int index_;
     int face_ = 0;
     QColor pips_ = Qt::black;
+    bool pressed_ = false;  // a press that a release on the panel makes a click
+};
+
+// A label that never cuts its text mid-letter: a text too long for it is drawn
+// ending in an ellipsis, and the whole text is its tooltip. The label's text()
+// stays the whole text.
+class FittingLabel : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+    // With a part given (start and length in the text), that part gives way first
+    // ("( Wilhel…'s total"), so that what stands before and after it stays whole.
+    void setText(const QString& text, qsizetype shrinkFrom = -1, qsizetype shrinkLength = 0);
+    // The text as drawn.
+    QString shownText() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QRect TextArea() const;
+    void Fit();
+
+    qsizetype shrinkFrom_ = -1;
+    qsizetype shrinkLength_ = 0;
 };
 
 // A label of the score box; a double click asks to rename its row's player.
-class RowLabel : public QLabel {
+class RowLabel : public FittingLabel {
     Q_OBJECT
 public:
-    RowLabel(int row, QWidget* parent = nullptr) : QLabel(parent), row_(row) {}
+    RowLabel(int row, QWidget* parent = nullptr) : FittingLabel(parent), row_(row) {}
 
 signals:
     void doubleClicked(int row);

@@ -23,10 +23,10 @@ namespace {
 constexpr int kWindowWidthTwips = 7155;
 constexpr int kWindowHeightTwips = 5415;
 
-QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect place,
-                  qreal points, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
+FittingLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text, QRect place,
+                        qreal points, bool bold = false, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new FittingLabel(text, parent);
     label->setObjectName(name);
     label->setGeometry(place);
     label->setAlignment(align);
@@ -48,10 +48,9 @@ void SetTextColor(QWidget* widget, Color color)
     if (palette != widget->palette()) widget->setPalette(palette);
 }
 
-void SetText(QLabel* label, const std::string& text)
+void SetText(FittingLabel* label, const std::string& text)
 {
-    const QString qtext = QString::fromStdString(text);
-    if (label->text() != qtext) label->setText(qtext);
+    label->setText(QString::fromStdString(text));
 }
 
 QFrame* MakeRule(QWidget* parent, const QString& name, QRect place, QFrame::Shape shape)
@@ -357,7 +356,18 @@ void MainWindow::RefreshScoreBox()
         SetTextColor(lblScore_[i], colors.PlayerScoresColor);
     }
 
-    SetText(lblTotalScore_[0], box.lblTotalScore1);
+    // On a line too long for its label the name gives way first: the line keeps
+    // its opening "( " and its wording.
+    const QString total = QString::fromStdString(box.lblTotalScore1);
+    qsizetype nameFrom = -1, nameLength = 0;
+    if (state.CurrentPlayer >= 0 && state.CurrentPlayer < int(state.Players.size())) {
+        const QString name = QString::fromStdString(state.Players[state.CurrentPlayer].Name);
+        if (total.startsWith("( " + name)) {
+            nameFrom = 2;
+            nameLength = name.size();
+        }
+    }
+    lblTotalScore_[0]->setText(total, nameFrom, nameLength);
     SetText(lblTotalScore_[1], box.lblTotalScore2);
     for (QLabel* label : lblTotalScore_) {
         label->setEnabled(box.totalLineEnabled);

@@ -18,6 +18,7 @@ class QTimer;
 namespace kestro {
 
 class DiePanel;
+class FittingLabel;
 class RowLabel;
 class RaisedPanel;
 
@@ -59,21 +60,21 @@ private:
     std::unique_ptr<KestroGame> game_;
 
     QWidget* board_ = nullptr;
-    QLabel* lblConnected_ = nullptr;
-    QLabel* lblKeep_ = nullptr;
-    QLabel* lblRollAgain_ = nullptr;
-    QLabel* lblKestro_ = nullptr;
+    FittingLabel* lblConnected_ = nullptr;
+    FittingLabel* lblKeep_ = nullptr;
+    FittingLabel* lblRollAgain_ = nullptr;
+    FittingLabel* lblKestro_ = nullptr;
     std::array<DiePanel*, kDiceCount> pnlDie_{};
     QPushButton* cmdScore_ = nullptr;
     QPushButton* cmdRoll_ = nullptr;
     QPushButton* cmdContinue_ = nullptr;
 
     RaisedPanel* pnlScore_ = nullptr;
-    std::array<QLabel*, 4> currentLine_{};  // "Current Player:", name, turn score, "pts"
+    std::array<FittingLabel*, 4> currentLine_{};  // "Current Player:", name, turn score, "pts"
     std::array<RowLabel*, kMaxPlayers> lblNumber_{};
     std::array<RowLabel*, kMaxPlayers> lblPlayer_{};
     std::array<RowLabel*, kMaxPlayers> lblScore_{};
-    std::array<QLabel*, 3> lblTotalScore_{};
+    std::array<FittingLabel*, 3> lblTotalScore_{};
 
     QAction* mnuNewGame_ = nullptr;
     QAction* mnuStandings_ = nullptr;

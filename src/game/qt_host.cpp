@@ -15,9 +15,12 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace kestro {
 
@@ -58,11 +61,24 @@ std::string QtHost::InputBox(const std::string& prompt, const std::string& title
 {
     if (script_) return script_->Input(prompt);
     window_.Refresh();
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(&window_, QString::fromStdString(title), QString::fromStdString(prompt),
-                              QLineEdit::Normal, QString::fromStdString(preset), &ok);
-    return ok ? answer.toStdString() : std::string();
+    QInputDialog box(&window_);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setWindowTitle(QString::fromStdString(title));
+    box.setLabelText(QString::fromStdString(prompt));
+    box.setTextValue(QString::fromStdString(preset));
+    // Wide enough to show the longest message the game comes with, letter-spaced as it is.
+    if (auto* edit = box.findChild<QLineEdit*>()) {
+        const QFontMetrics metrics = edit->fontMetrics();
+        int widest = metrics.horizontalAdvance(QString::fromStdString(kDefaultWinnerMessage));
+        for (const MessageListId list : {MessageListId::Continue, MessageListId::Kestro})
+            for (const std::string& message : DefaultMessageLines(list))
+                widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(message)));
+        // What the box adds around its text, as its own size hint counts it; and the caret.
+        const int around = edit->sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'));
+        edit->setMinimumWidth(widest + around + 2);
+    }
+    const bool ok = box.exec() == QDialog::Accepted;
+    return ok ? box.textValue().toStdString() : std::string();
 }
 
 void QtHost::RunPlayersDialog(PlayersForm& form)
@@ -163,9 +179,11 @@ void QtHost::ShowHelpTopic(int context)
 
 void QtHost::ShowMainWindow()
 {
-    CentreOnScreen(window_, window_.frameGeometry().size());
+    CentreOnScreen(window_);
     window_.Refresh();
     window_.show();
+    // Once shown, again by the frame, where the platform already knows it.
+    CentreOnScreen(window_);
 }
 
 void QtHost::Repaint() { window_.Refresh(); }

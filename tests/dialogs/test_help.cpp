@@ -72,6 +72,21 @@ private slots:
         QCOMPARE(help.foundTopics().size(), 6);  // an empty search lists every topic
     }
 
+    // The title names the help once, then the page shown.
+    void theTitleNamesTheHelpOnceThenThePage()
+    {
+        QWidget owner;
+        ShowHelpIndex(&owner);
+        HelpWindow& help = HelpWindow::Of(&owner);
+        QCOMPARE(help.windowTitle(), QString("Kestro Help - Contents"));
+        for (const QString& page : QDir(":/help").entryList({"*.html"})) {
+            help.OpenTopic(page);
+            const QString title = help.windowTitle();
+            QVERIFY2(title.startsWith("Kestro Help - ") && title.count("Kestro Help") == 1, qPrintable(title));
+            QVERIFY2(title.size() > QString("Kestro Help - ").size(), qPrintable(page));
+        }
+    }
+
     void oneHelpWindowPerMainWindow()
     {
         QWidget first;
