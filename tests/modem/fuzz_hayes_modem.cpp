@@ -94,6 +94,7 @@ void RunInput(const std::string& input, uint64_t seed)
             line.Run(1100);
             line.caller.Write("+++");
             line.Run(1100);
+            tally.escapes += line.caller.modem.state() == HayesModem::State::OnlineCommand;
             at += 3;
             continue;
         }
@@ -124,7 +125,6 @@ void RunInput(const std::string& input, uint64_t seed)
             Fail("the far end changed the answering modem", input);
         if (answerer.state() == HayesModem::State::Online && !answererWasOnline) ++tally.connects;
         answererWasOnline = answerer.state() == HayesModem::State::Online;
-        if (line.caller.modem.state() == HayesModem::State::OnlineCommand) ++tally.escapes;
         // Waiting for the next call once a call has ended.
         if (answerer.state() == HayesModem::State::Idle && !answerer.listening()) line.answerer.Write("ATS0=1\r");
         CheckEnd(line.caller, input);
@@ -175,7 +175,8 @@ std::string RandomInput(std::mt19937_64& random)
         "?", "=", "&C1", "&D2", "&F", "Z", "H", "H1", "O", "A", "E0", "E1", "V0", "V1", "Q1", "Q0", "X0", "X4",
         "+++", "+", "\r", "\r\n", "\n", "\b", " ", "bob.example", "[::1]", ":29870", ":", "10.9.9.9", "*70,",
         "nowhere.invalid", ",", "W", "@", ";", "!", "\\N3", "%C1", "$BA0", "+MS=11"};
-    std::string input;
+    // Half the inputs place a call first, so that data mode and the escape are reached.
+    std::string input = random() % 2 ? "" : random() % 2 ? "ATDT bob.example\r" : "ATD [::1]:29870\r";
     const int count = int(random() % 40);
     for (int i = 0; i < count; ++i) {
         switch (random() % 5) {
@@ -223,7 +224,7 @@ int main(int argc, char** argv)
     std::mt19937_64 random(20261216);
     for (long i = 0; i < randomInputs; ++i) RunInput(RandomInput(random), random());
     std::printf("fuzz_hayes_modem: %zu seed inputs and %ld random inputs, no finding\n"
-                "command lines %ld, dials %ld, calls answered %ld, steps in online command mode %ld\n",
+                "command lines %ld, dials %ld, calls answered %ld, escapes to command mode %ld\n",
                 corpus.size(), randomInputs, tally.commandLines, tally.dials, tally.connects, tally.escapes);
     return 0;
 }
