@@ -59,11 +59,16 @@ public:
     virtual void Beep() {}
     // A system message in the Modem Messages window (errors during a modem game).
     virtual void ShowModemSystemMessage(const std::string& /*text*/) {}
+    // Empties the Modem Messages window's transcript (ClearMessages).
+    virtual void ClearModemMessages() {}
     // A chat line from the opponent in the Modem Messages window, shown as
     // name + ": " + text (the text as received, without a line end).
     virtual void ShowModemChat(const std::string& /*name*/, const std::string& /*text*/) {}
     // Hides the Modem Messages window, storing its place (its unload request).
     virtual void HideModemMessages() {}
+    // Restarts the Modem Messages window's page counting (a connection reset);
+    // its transcript stays.
+    virtual void RestartModemMessagePages() {}
     // Hides the connection dialog's status line (a carrier time-out).
     virtual void HideConnectStatus() {}
     // Told of each text the game's modem link sends to the other copy (a game

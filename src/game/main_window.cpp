@@ -213,6 +213,8 @@ void MainWindow::BuildMenus()
     connect(mnuCenterStandings_, &QAction::triggered, this,
             [this] { Forward([&] { game_->MenuCenterStandings(); }); });
     mnuCenterMessages_ = addItem(center, "mnuCenterModemMessages", "&Modem Messages Window");
+    connect(mnuCenterMessages_, &QAction::triggered, this,
+            [this] { Forward([&] { host_->MenuCenterModemMessages(); }); });
     game->addSeparator();
     mnuExit_ = addItem(game, "mnuExit", "E&xit");
     connect(mnuExit_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuExit(); }); });
@@ -245,6 +247,7 @@ void MainWindow::BuildMenus()
     mnuModem_->setObjectName("mnuModem");
     mnuSendMessage_ = addItem(mnuModem_, "mnuSendMessage", "&Send Message");
     mnuSendMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(mnuSendMessage_, &QAction::triggered, this, [this] { Forward([&] { host_->MenuSendMessage(); }); });
     mnuDisconnect_ = addItem(mnuModem_, "mnuDisconnect", "&Disconnect");
     connect(mnuDisconnect_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuDisconnect(); }); });
 

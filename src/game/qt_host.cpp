@@ -9,6 +9,7 @@
 #include "dialogs/splash_form.h"
 #include "dialogs/splash_window.h"
 #include "main_window.h"
+#include "modem/modem_messages_window.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -163,6 +164,68 @@ template <class Dialog> void ShowOnce(QPointer<Dialog>& dialog, MainWindow& wind
 void QtHost::ShowColorsDialog() { ShowOnce(colors_, window_); }
 
 void QtHost::ShowMessagesDialog() { ShowOnce(messages_, window_); }
+
+ModemMessagesWindow& QtHost::modemMessagesWindow()
+{
+    if (!modemMessages_) {
+        // Known before it loads: a bad stored place is reported to this window.
+        modemMessages_ = new ModemMessagesWindow(window_.game(), &window_);
+        modemMessages_->Load();
+    }
+    return *modemMessages_;
+}
+
+ModemMessagesWindow* QtHost::loadedModemMessagesWindow() const { return modemMessages_.data(); }
+
+void QtHost::ShowModemSystemMessage(const std::string& text)
+{
+    ModemMessagesWindow& messages = modemMessagesWindow();
+    messages.form().ShowModemMessage(text, true);
+    messages.Refresh();
+}
+
+void QtHost::ShowModemChat(const std::string& name, const std::string& text)
+{
+    ModemMessagesWindow& messages = modemMessagesWindow();
+    messages.form().ShowChatLine(name, text);
+    messages.Refresh();
+}
+
+void QtHost::ClearModemMessages()
+{
+    ModemMessagesWindow& messages = modemMessagesWindow();
+    messages.form().ClearMessages();
+    messages.Refresh();
+}
+
+void QtHost::HideModemMessages()
+{
+    if (modemMessages_) modemMessages_->Unload();
+}
+
+void QtHost::RestartModemMessagePages()
+{
+    if (modemMessages_) modemMessages_->form().RestartPageCounting();
+}
+
+void QtHost::MenuSendMessage()
+{
+    if (!window_.game().state().ModemGame) return;
+    ModemMessagesWindow& messages = modemMessagesWindow();
+    messages.form().MenuSendMessage();
+    messages.Refresh();
+}
+
+void QtHost::MenuCenterModemMessages()
+{
+    ModemMessagesWindow& messages = modemMessagesWindow();
+    try {
+        messages.form().MenuCenter();
+    } catch (const KestroError& error) {
+        window_.game().ReportError(error);
+    }
+    messages.Refresh();
+}
 
 ScreenArea QtHost::ScreenTwips()
 {

@@ -14,6 +14,7 @@ namespace kestro {
 class ColorsDialog;
 class MainWindow;
 class MessagesDialog;
+class ModemMessagesWindow;
 class PlayersDialog;
 class StandingsWindow;
 
@@ -35,6 +36,20 @@ public:
     void MoveStandings(float left, float top) override;
     void ShowColorsDialog() override;
     void ShowMessagesDialog() override;
+    // The Modem Messages window: loaded on the first of these, afterwards only hidden.
+    void ShowModemSystemMessage(const std::string& text) override;
+    void ShowModemChat(const std::string& name, const std::string& text) override;
+    void ClearModemMessages() override;
+    // These leave a window that was never loaded unloaded.
+    void HideModemMessages() override;
+    void RestartModemMessagePages() override;
+    // The main window's "&Send Message" and "&Modem Messages Window" items.
+    void MenuSendMessage();
+    void MenuCenterModemMessages();
+    // The Modem Messages window, loaded if it is not yet.
+    ModemMessagesWindow& modemMessagesWindow();
+    // The window if loaded, else null.
+    ModemMessagesWindow* loadedModemMessagesWindow() const;
     ScreenArea ScreenTwips() override;
     void ShowHelpTopic(int context) override;
     void ShowMainWindow() override;
@@ -71,6 +86,7 @@ private:
     QPointer<StandingsWindow> standings_;
     QPointer<ColorsDialog> colors_;
     QPointer<MessagesDialog> messages_;
+    QPointer<ModemMessagesWindow> modemMessages_;
     std::function<void()> onEnd_;
     bool busy_ = false;
     bool splashEnabled_ = true;
