@@ -13,6 +13,7 @@
 #include "dialogs/splash_window.h"
 #include "game/application_font.h"
 #include "game/main_window.h"
+#include "modem/modem_messages_window.h"
 #include "modem/modem_setup_dialog.h"
 #include "settings/memory_settings_store.h"
 
@@ -268,6 +269,32 @@ QWidget* ModemSetup(Stage& stage)
     return stage.dialog.get();
 }
 
+// The Modem Messages window early in a modem game: who goes first, a short
+// chat both ways, a refused die move, and a line being typed.
+QWidget* ModemMessages(Stage& stage)
+{
+    kestro::GameState& state = stage.window.game().state();
+    state.ModemGame = true;
+    state.LocalName = "Ann";
+    state.OpponentName = "Bob";
+    kestro::QtHost& host = stage.window.host();
+    host.ClearModemMessages();
+    host.ShowModemSystemMessage("Ann has decided to go first");
+    host.ShowModemChat("Bob", "Hi Ann, good luck!");
+    kestro::ModemMessagesWindow& messages = host.modemMessagesWindow();
+    auto* input = messages.findChild<QLineEdit*>("txtMessage");
+    auto* send = messages.findChild<QPushButton*>("cmdSend");
+    if (!input || !send) return nullptr;
+    input->setText("Thanks, you too. Ready when you are.");
+    emit input->textEdited(input->text());
+    send->click();
+    host.ShowModemSystemMessage("It is not possible to move this die.");
+    host.ShowModemChat("Bob", "Those two fives stay where they are :)");
+    input->setText("Nice roll");
+    emit input->textEdited(input->text());
+    return &messages;
+}
+
 QWidget* StandingsDuringPlay(Stage& stage)
 {
     SetScores(stage, {3250, 7400, 3250});
@@ -286,7 +313,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 19> kScenes = {{
+const std::array<Scene, 20> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -306,6 +333,7 @@ const std::array<Scene, 19> kScenes = {{
     {"help_contents.png", false, {}, HelpSearch},
     {"about.png", false, {}, AboutBox},
     {"modem_setup.png", false, {}, ModemSetup},
+    {"modem_messages.png", false, SeatTwoPeople, ModemMessages},
 }};
 
 // Runs one scene in a fresh window and saves its picture; false when it failed.
