@@ -162,15 +162,21 @@ void ComputerPlayer::ReturnAllPointers()
 {
     const GameState& s = game_.state();
     const auto& dice = s.board.dice;
+    // Each die set aside again is told to the other machine like the computer's
+    // other die moves; untold, that board would bank a lower turn score.
+    auto setAside = [&](int die) {
+        MoveDie(die, kKeepColumn);
+        if (s.ModemGame) game_.modem().SendModemText(DieClickText(die), true);
+    };
     for (int i = 0; i < kDiceCount; ++i)
-        if (!dice[i].kept && (s.DieValue[i] == 1 || s.DieValue[i] == 5)) MoveDie(i, kKeepColumn);
+        if (!dice[i].kept && (s.DieValue[i] == 1 || s.DieValue[i] == 5)) setAside(i);
 
     int freeTwos = 0;
     for (int i = 0; i < kDiceCount; ++i) freeTwos += !dice[i].kept && s.DieValue[i] == 2;
     if (freeTwos != 3) return;
     // The first call sets all three aside; the other two are kept by then.
     for (int i = 0; i < kDiceCount; ++i)
-        if (!dice[i].kept && s.DieValue[i] == 2) MoveDie(i, kKeepColumn);
+        if (!dice[i].kept && s.DieValue[i] == 2) setAside(i);
 }
 
 void ComputerPlayer::StopPlaying()

@@ -1,4 +1,5 @@
 #include "kestro_game.h"
+#include "modem/remote_play.h"
 
 #include <array>
 
@@ -73,7 +74,10 @@ void KestroGame::FireTimer(TimerId id)
         modem_.PollModem();
         break;
     case TimerId::SpaceModemRolling:
+        SpaceModemRollingTick(*this);
+        break;
     case TimerId::SpaceModemMoveDie:
+        SpaceModemMoveDieTick(*this);
         break;
     }
 }

@@ -1,6 +1,7 @@
 // Starting a game, emptying the turn score, the total-score line and renaming a player.
 #include "dialogs/players_form.h"
 #include "kestro_game.h"
+#include "modem/remote_play.h"
 #include "text.h"
 
 #include <algorithm>
@@ -118,6 +119,7 @@ void KestroGame::ChangePlayerName(int row)
 void KestroGame::Activate()
 {
     SetBusy(false);
+    if (state_.FirstPlayerAnnouncePending && state_.ModemGame) AnnounceFirstPlayer(*this);
 }
 
 } // namespace kestro

@@ -17,6 +17,10 @@ void KestroGame::ClickDie(int die)
     if (player.Kind == kComputer) return;
     if (s.ModemGame && player.Name == s.OpponentName) return;
     if (s.DieClickPending) return;
+    // A refused click changes nothing, the buttons included: enabling Stop/Score
+    // on a refusal would let a player bank a turn score inherited on a Continue
+    // offer, or after a bust, without rolling.
+    const PlayButtons buttonsBefore = s.buttons;
     if (s.ModemGame) {
         s.DieClickPending = true;
         s.buttons = PlayButtons{false, false, false};
@@ -28,8 +32,7 @@ void KestroGame::ClickDie(int die)
         if (s.ModemGame) {
             s.DieClickPending = false;
             host_.ShowModemSystemMessage(kCannotMove);
-            if (player.Score >= 1000 || s.TurnScore >= 1000) s.buttons.cmdScoreEnabled = true;
-            s.buttons.cmdRollEnabled = true;
+            s.buttons = buttonsBefore;
             host_.LetEventsRun();
         } else {
             host_.ShowMessage(kCannotMove, "Cannot move die", MessageButtons::Ok,

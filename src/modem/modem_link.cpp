@@ -6,6 +6,7 @@
 #include "modem_frames.h"
 #include "modem_messages.h"
 #include "modem_port.h"
+#include "remote_play.h"
 
 #include <algorithm>
 
@@ -208,6 +209,7 @@ void ModemLink::ActOnScore(const std::string& body)
     game_.host().LetEventsRun();
     const int16_t total = ReadScore(body);
     if (!CurrentPlayerIsRemote()) return;
+    CheckReceivedScore(game_, total);
     s.Players[s.CurrentPlayer].Score = total;
     s.scoreBox.lblScore[s.CurrentPlayer] = std::to_string(total);
     game_.host().LetEventsRun();

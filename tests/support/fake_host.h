@@ -63,6 +63,8 @@ public:
     void SetBusyPointer(bool) override {}
     void Beep() override { ++beeps; }
     void ShowModemSystemMessage(const std::string& text) override { modemMessages.push_back(text); }
+    int modemMessagesCleared = 0;
+    void ClearModemMessages() override { ++modemMessagesCleared; }
     // Chat lines from the opponent: name and text.
     std::vector<std::pair<std::string, std::string>> chats;
     void ShowModemChat(const std::string& name, const std::string& text) override { chats.emplace_back(name, text); }
