@@ -386,6 +386,33 @@ private slots:
         QCOMPARE(window->focusWidget(), w.find<QLineEdit>("txtMessage"));
     }
 
+    // A notice that arrives while the main window is active brings the window to
+    // the front, active, with the focus in its input box; Ctrl+S in the main
+    // window does the same.
+    void noticeTakesTheFront()
+    {
+        WindowFixture w;
+        w.window.show();
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        w.window.host().ShowModemSystemMessage("Bob has decided to go first");
+        QVERIFY(QTest::qWaitForWindowActive(w.messages()));
+        QCoreApplication::processEvents();  // the activation gives the window its focus
+        QCOMPARE(QApplication::focusWidget(), w.find<QLineEdit>("txtMessage"));
+
+        w.find<QLineEdit>("txtMessage")->setText("half a line");
+        QTest::mouseClick(w.find<QPushButton>("cmdExit"), Qt::LeftButton);
+        w.window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w.window));
+        QTest::keyClick(QApplication::activeWindow(), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(w.messages()->isVisible());
+        QVERIFY(QTest::qWaitForWindowActive(w.messages()));
+        auto* input = w.find<QLineEdit>("txtMessage");
+        QCoreApplication::processEvents();
+        QCOMPARE(QApplication::focusWidget(), input);
+        QCOMPARE(input->cursorPosition(), int(input->text().size()));
+    }
+
     // Typing a line and pressing Enter sends exactly one chat frame, shows the
     // line and leaves the focus in the empty input box; Enter on an empty box
     // sends nothing.
