@@ -116,7 +116,17 @@ void ComputerPlayer::MoveSecondModemCompDie()
     GameState& s = game_.state();
     s.timer(TimerId::MoveSecondModemCompDie).SetEnabled(false);
     if (!s.ComputerPickDone) return;  // left over from an abandoned game, as above
-    game_.modem().SendModemText(DieClickText(s.SecondComputerDie), true);
+    // A line lost meanwhile takes no more frames; the computer's turn goes on.
+    if (s.ModemGame) game_.modem().SendModemText(DieClickText(s.SecondComputerDie), true);
+    if (s.BankAfterSecondComputerDie) {
+        // The bank held back for the die's message; tmrComputer runs again as it
+        // did before the dice were set aside (a bank the no-ties rule refuses rolls on).
+        s.BankAfterSecondComputerDie = false;
+        s.ComputerPickDone = false;
+        s.timer(TimerId::Computer).SetEnabled(true);
+        Score();
+        return;
+    }
     s.timer(TimerId::CompPickAndChoose).SetEnabled(true);
 }
 
@@ -154,29 +164,50 @@ void ComputerPlayer::ComputerRollOrScore(int diceToRoll, ComputerAttitude attitu
 {
     const GameState& s = game_.state();
     const ComputerAction action = RollOrScoreChoice(diceToRoll, attitude, s.TurnScore, game_.random());
-    if (action == ComputerAction::Score) ReturnAllPointers();
+    if (action == ComputerAction::Score) {
+        ReturnAllPointers();
+        if (s.SecondComputerDie != -1) {
+            // Two dice set aside: the second one's message follows 750 ms later,
+            // as in a step that returns two, and the bank after it.
+            GameState& state = game_.state();
+            state.timer(TimerId::Computer).SetEnabled(false);
+            state.ComputerPickDone = true;
+            state.BankAfterSecondComputerDie = true;
+            state.timer(TimerId::MoveSecondModemCompDie).SetEnabled(true);
+            return;
+        }
+    }
     Act(action);
 }
 
 void ComputerPlayer::ReturnAllPointers()
 {
-    const GameState& s = game_.state();
+    GameState& s = game_.state();
     const auto& dice = s.board.dice;
     // Each die set aside again is told to the other machine like the computer's
-    // other die moves; untold, that board would bank a lower turn score.
+    // other die moves, untold that board would bank a lower turn score: at once,
+    // but the last of two or more, held in SecondComputerDie for the second-die
+    // timer. Messages stay in the order of the moves.
+    s.SecondComputerDie = -1;
+    DiceList moved;
     auto setAside = [&](int die) {
         MoveDie(die, kKeepColumn);
-        if (s.ModemGame) game_.modem().SendModemText(DieClickText(die), true);
+        moved.push_back(die);
     };
     for (int i = 0; i < kDiceCount; ++i)
         if (!dice[i].kept && (s.DieValue[i] == 1 || s.DieValue[i] == 5)) setAside(i);
 
     int freeTwos = 0;
     for (int i = 0; i < kDiceCount; ++i) freeTwos += !dice[i].kept && s.DieValue[i] == 2;
-    if (freeTwos != 3) return;
-    // The first call sets all three aside; the other two are kept by then.
-    for (int i = 0; i < kDiceCount; ++i)
-        if (!dice[i].kept && s.DieValue[i] == 2) setAside(i);
+    if (freeTwos == 3) {
+        // The first call sets all three aside; the other two are kept by then.
+        for (int i = 0; i < kDiceCount; ++i)
+            if (!dice[i].kept && s.DieValue[i] == 2) setAside(i);
+    }
+    if (!s.ModemGame || OnAnsweringMachine(s)) return;
+    const int told = moved.size() >= 2 ? moved.size() - 1 : moved.size();
+    for (int k = 0; k < told; ++k) game_.modem().SendModemText(DieClickText(moved[k]), true);
+    if (told < moved.size()) s.SecondComputerDie = int16_t(moved[told]);
 }
 
 void ComputerPlayer::StopPlaying()
@@ -187,6 +218,7 @@ void ComputerPlayer::StopPlaying()
     s.ComputerAttitudeChosen = false;
     s.ComputerPickDone = false;
     s.SecondComputerDie = -1;
+    s.BankAfterSecondComputerDie = false;
 }
 
 void ComputerPlayer::RollOnAfterRefusedBank()

@@ -116,6 +116,8 @@ struct GameState {
     ComputerTurnRecord ComputerTurn;
     // A die the computer returned whose "DIECLICK=" is still to be sent; -1 = none.
     int16_t SecondComputerDie = -1;
+    // The computer banks once that die's "DIECLICK=" is sent (its dice set aside before a bank).
+    bool BankAfterSecondComputerDie = false;
     bool DieClickPending = false;
 
     // What the main window shows

@@ -228,6 +228,44 @@ private slots:
         QVERIFY(!ann.state().timer(TimerId::Computer).enabled());
     }
 
+    // Two dice set aside again before a bank are told like two dice returned in
+    // one step: the first at once, the second 750 ms later, and the bank after it.
+    void aComputersTwoDiceSetAsideBeforeItsBankArePaced()
+    {
+        // 13,100 banked: passive, and below 15,000 with this turn.
+        TwoBoards b({{"Computer1", kComputer, 13100}, {"Bob", kHuman, 1500}, {"Ann"}}, "Ann", "Bob", true);
+        Machine& ann = b.calling;
+        Machine& bob = b.answering;
+        ann.random.PushFaces({1, 1, 1, 5, 5, 5});  // hot dice, 1500
+        ann.random.PushFaces({1, 1, 5, 5, 2, 3});  // 1800 with two 1s and two 5s set aside
+        for (int i = 0; i < 12; ++i) bob.random.PushFaces({6});
+        // 2000 ms: the first roll; 4000: the second (all six dice again); 6000:
+        // both 5s go back, the second one told at 6750; 7750: the computer stops,
+        // sets them aside again, and tells the second one and banks at 8500.
+        b.Pass(6700);
+        QCOMPARE(ann.host.sent, (std::vector<std::string>{"ROLL=111555F", "ROLL=115523F", "DIECLICK=2"}));
+        b.Pass(50);
+        QCOMPARE(ann.host.sent.back(), std::string("DIECLICK=3"));
+        b.Pass(1000);
+        QCOMPARE(ann.host.sent, (std::vector<std::string>{"ROLL=111555F", "ROLL=115523F", "DIECLICK=2", "DIECLICK=3",
+                                                          "DIECLICK=2"}));
+        QCOMPARE(ann.state().TurnScore, int16_t(1800));
+        QCOMPARE(ann.state().CurrentPlayer, int16_t(0));
+        b.Pass(700);
+        QCOMPARE(ann.host.sent.size(), std::size_t(5));
+        b.Pass(50);
+        QCOMPARE(ann.host.sent, (std::vector<std::string>{"ROLL=111555F", "ROLL=115523F", "DIECLICK=2", "DIECLICK=3",
+                                                          "DIECLICK=2", "DIECLICK=3", "SCORE=14900"}));
+        QCOMPARE(ann.state().CurrentPlayer, int16_t(1));
+        QVERIFY(!ann.state().timer(TimerId::Computer).enabled());
+        QVERIFY(!ann.state().BankAfterSecondComputerDie);
+
+        QVERIFY(PassUntil(b, 3000, [&] { return bob.state().CurrentPlayer == 1; }));
+        QCOMPARE(Board(bob.state()), Board(ann.state()));
+        QCOMPARE(bob.state().Players[0].Score, int16_t(14900));
+        QCOMPARE(bob.host.modemMessages.size(), std::size_t(1));  // the announcement; the boards agree
+    }
+
     // A short game to its end: the final round, the last player's bust, the
     // winner and the final scores alike on both machines.
     void aShortGameEndsAlikeOnBothBoards()
