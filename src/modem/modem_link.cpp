@@ -135,8 +135,7 @@ bool ModemLink::CurrentPlayerIsRemote() const
 {
     const GameState& s = game_.state();
     if (!s.ModemGame || s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) return false;
-    const PlayerRecord& player = s.Players[s.CurrentPlayer];
-    return player.Name != s.LocalName && !(player.Kind == kComputer && s.IsCaller);
+    return !IsLocalPlayer(s, s.CurrentPlayer);
 }
 
 void ModemLink::ActOnGameMessage(const std::string& body)

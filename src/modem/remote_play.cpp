@@ -23,8 +23,7 @@ bool IsLocalPlayer(const GameState& state, int seat)
     if (!SeatExists(state, seat)) return false;
     if (!state.ModemGame) return true;
     const PlayerRecord& player = state.Players[seat];
-    if (player.Kind == kComputer) return state.IsCaller;
-    return player.Name == state.LocalName;
+    return player.Name == state.LocalName || (player.Kind == kComputer && state.IsCaller);
 }
 
 std::string FirstPlayerText(const GameState& state)

@@ -159,6 +159,50 @@ private slots:
         QVERIFY(!bob.state().DieClickPending);
     }
 
+    // A Continue is sent as a roll ending in "T" with the dice not thrown as 0,
+    // and replayed through Continue: the inherited dice and turn score alike.
+    void aContinueIsReplayedAsAContinue()
+    {
+        TwoBoards b({{"Ann"}, {"Bob", kHuman, 1500}}, "Ann", "Bob", true);
+        Machine& ann = b.calling;
+        Machine& bob = b.answering;
+        ann.random.PushFaces({1, 1, 1, 5, 2, 3});
+        bob.random.PushFaces({6, 6, 6, 6, 6, 6});
+        ann.game.RollDice();
+        b.Pass(800);
+        ann.game.ClickScore();
+        QVERIFY(PassUntil(b, 1500, [&] { return bob.state().CurrentPlayer == 1; }));
+        b.Pass(800);
+        QCOMPARE(Buttons(bob.state()), std::string("R-C"));
+
+        bob.random.PushFaces({5, 1});  // the two free dice: hot dice, 1050 + 150
+        ann.random.PushFaces({6, 6});
+        bob.game.ClickContinue();
+        QCOMPARE(bob.host.sent.back(), std::string("ROLL=000051T"));
+        QCOMPARE(bob.state().TurnScore, int16_t(1200));
+        b.Pass(750);
+        QCOMPARE(Board(ann.state()), Board(bob.state()));
+        QVERIFY(!ann.state().RollIsContinue && !ann.state().ContinueOffered);
+        b.Pass(50);
+        QCOMPARE(Buttons(bob.state()), std::string("RS-"));
+        QCOMPARE(Buttons(ann.state()), std::string("---"));
+    }
+
+    // A pacing timer that fires after the line was lost hands out no button.
+    void aPacingTickAfterTheLineIsLostHandsOutNothing()
+    {
+        TwoBoards b({{"Ann"}, {"Bob"}}, "Ann", "Bob", true);
+        Machine& ann = b.calling;
+        ann.random.PushFaces({1, 1, 1, 5, 2, 3});
+        b.answering.random.PushFaces({6, 6, 6, 6, 6, 6});
+        ann.game.RollDice();
+        ann.port.SetCarrier(false);
+        QVERIFY(!ann.state().ModemGame);
+        b.Pass(800);
+        QCOMPARE(Buttons(ann.state()), std::string("---"));
+        QVERIFY(!ann.state().timer(TimerId::SpaceModemRolling).enabled());
+    }
+
     // The activation after a modem game is seated clears the Modem Messages
     // window and says who goes first, by the order settled and the machine.
     void theFirstActivationSaysWhoGoesFirst_data()
