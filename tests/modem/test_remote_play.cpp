@@ -3,9 +3,16 @@
 // buttons handed back to the local human only after the pacing delays, the
 // computer players run on the calling machine, the announcement of who goes
 // first, the end of a modem game, and the notice when the two boards differ.
+#include "game/main_window.h"
+#include "modem/modem_messages_window.h"
 #include "modem/remote_play.h"
+#include "settings/qt_settings_store.h"
 #include "two_boards.h"
 
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 using namespace kestro;
@@ -237,6 +244,56 @@ private slots:
         m.game.Activate();
         QCOMPARE(m.host.modemMessagesCleared, 1);
         QCOMPARE(m.host.modemMessages.size(), std::size_t(1));
+    }
+
+    // The real main window: its first activation in a modem game empties the
+    // Modem Messages window and posts who goes first there; after a roll the
+    // buttons wait on the window's 800 ms timer.
+    void theRealWindowAnnouncesAndPaces()
+    {
+        QTemporaryDir dir;
+        HostScript script;
+        ScriptedModemPort port;
+        auto dice = std::make_unique<ScriptedRandom>();
+        dice->PushFaces({1, 1, 1, 5, 2, 3});  // 1050: Ann's turn goes on
+        MainWindow window{std::make_unique<QtSettingsStore>(dir.filePath("Kestro.ini")), std::move(dice)};
+        window.host().setScript(&script);
+        GameState& s = window.game().state();
+        s.Players = {{"Ann", 0, kHuman}, {"Bob", 0, kHuman}};
+        s.PlayerCount = 2;
+        s.CurrentPlayer = 0;
+        s.ModemGame = true;
+        s.IsCaller = true;
+        s.LocalName = "Ann";
+        s.OpponentName = "Bob";
+        s.LocalGoesFirst = "Y";
+        s.RandomPlayerOrder = "N";
+        s.FirstPlayerAnnouncePending = true;
+        window.game().modem().SetPort(&port);
+        port.Open();
+        window.game().modem().UpdateModemMode(-1);
+        window.host().ShowModemSystemMessage("a line of the last game");
+        window.Refresh();
+        window.show();
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        QVERIFY(!s.FirstPlayerAnnouncePending);
+        ModemMessagesWindow* messages = window.host().loadedModemMessagesWindow();
+        QVERIFY(messages && messages->isVisible());
+        auto* transcript = messages->findChild<QPlainTextEdit*>("txtMessages");
+        QVERIFY(transcript);
+        QCOMPARE(transcript->toPlainText().trimmed(), QString("SYSTEM MESSAGE: Ann has decided to go first"));
+
+        auto* roll = window.findChild<QPushButton*>("cmdRoll");
+        auto* pacing = window.findChild<QTimer*>("tmrSpaceModemRolling");
+        QVERIFY(roll && pacing);
+        QVERIFY(roll->isEnabled());
+        QTest::mouseClick(roll, Qt::LeftButton);
+        QVERIFY(!roll->isEnabled());
+        QCOMPARE(s.TurnScore, int16_t(1050));
+        QVERIFY(pacing->isActive());
+        QCOMPARE(pacing->interval(), 800);
+        window.game().modem().SetPort(nullptr);
     }
 
     // A computer sitting first is started by the activation on the calling
