@@ -43,7 +43,9 @@ void ModemLink::UpdateModemMode(int on)
         return;
     }
 
-    s.timer(TimerId::Computer).SetEnabled(false);
+    // Out of modem play no computer turn goes on: tmrComputer stops, and so do the
+    // follow-ups a computer may have pending (they would start it again).
+    game_.computer().StopPlaying();
     if (port_ && port_->IsOpen()) OpenModemPort();
     if (on != -1 && wasModemGame) {
         if (!s.OpponentName.empty())

@@ -210,6 +210,31 @@ private slots:
         QVERIFY(!ann.state().timer(TimerId::SpaceModemRolling).enabled());
     }
 
+    // A line lost in the middle of a computer's turn ends that turn: none of its
+    // follow-up timers plays on on the board that has left modem play.
+    void aComputersTurnStopsWhenTheLineIsLost()
+    {
+        TwoBoards b({{"Computer1", kComputer, 13500}, {"Bob", kHuman, 1500}, {"Ann"}}, "Ann", "Bob", true);
+        Machine& ann = b.calling;
+        ann.random.PushFaces({1, 1, 1, 5, 2, 3});
+        b.answering.random.PushFaces({6, 6, 6, 6, 6, 6});
+        // 2000 ms: the computer rolls; 4000: it returns the 5, and its
+        // pick-and-choose follow-up (the bank) is pending.
+        b.Pass(4000);
+        QCOMPARE(ann.host.sent, (std::vector<std::string>{"ROLL=111523F", "DIECLICK=3"}));
+        const std::string board = Board(ann.state());
+        const int16_t turnScore = ann.state().TurnScore;
+        ann.port.SetCarrier(false);
+        QVERIFY(!ann.state().ModemGame);
+        b.Pass(10000);
+        QCOMPARE(ann.host.sent.size(), std::size_t(2));
+        QCOMPARE(Board(ann.state()), board);
+        QCOMPARE(ann.state().TurnScore, turnScore);
+        QCOMPARE(ann.state().CurrentPlayer, int16_t(0));
+        for (const TimerId id : {TimerId::Computer, TimerId::CompPickAndChoose, TimerId::MoveSecondModemCompDie})
+            QVERIFY(!ann.state().timer(id).enabled());
+    }
+
     // The activation after a modem game is seated clears the Modem Messages
     // window and says who goes first, by the order settled and the machine.
     void theFirstActivationSaysWhoGoesFirst_data()
