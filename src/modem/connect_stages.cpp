@@ -1,0 +1,207 @@
+// The connection dialog's stages, one per timer: dial or wait for the call, the
+// carrier and the seat order, the name exchange, ready, and the seated game.
+#include "connect_form.h"
+
+#include "game/kestro_game.h"
+#include "modem_port.h"
+
+namespace kestro {
+
+void ConnectForm::FireTimer(ConnectTimer id)
+{
+    if (!timer(id).enabled()) return;
+    try {
+        switch (id) {
+        case ConnectTimer::Initialize: {
+            timer(id).SetEnabled(false);
+            std::string number = phone_;
+            if (callWaiting_ && Tone()) number = "*70," + number;
+            const std::string letter = Tone() ? "T" : "P";
+            ModemPort* port = game_.modem().port();
+            if (!port) throw KestroError(kErrPortOpen, "Invalid Port Number");
+            if (!Calling()) {
+                status_ = "Waiting for call...";
+                port->Output("AT S0=1 S7=30\r");
+            } else {
+                port->Output("ATD" + letter + " " + number + "\r");
+            }
+            statusVisible_ = true;
+            timer(ConnectTimer::Connect).SetEnabled(true);
+            NormalPointer();
+            break;
+        }
+        case ConnectTimer::Connect:
+            ConnectTick();
+            break;
+        case ConnectTimer::GetOpponentName:
+            OpponentNameTick();
+            break;
+        case ConnectTimer::ReadyToBegin:
+            ReadyTick();
+            break;
+        case ConnectTimer::GetModemMessage:
+            game_.modem().PollModem();
+            break;
+        }
+    } catch (const KestroError& error) {
+        game_.ReportError(error);
+        ResetToConnectStart();
+    }
+}
+
+void ConnectForm::CouldNotConnect()
+{
+    ResetToConnectStart();
+    game_.host().ShowMessage("Could not make connection.", "Could Not Connect", MessageButtons::Ok,
+                             MessageIcon::Information);
+}
+
+void ConnectForm::SendGame(const std::string& body)
+{
+    game_.modem().SendModemText(body, true);
+}
+
+void ConnectForm::ConnectTick()
+{
+    ModemPort* port = game_.modem().port();
+    if (!port || !port->CDHolding()) {
+        ++ticks_;
+        if (ticks_ == kAbandonableTicks) controls_.connect = controls_.cancel = true;
+        if (ticks_ >= kCarrierTimeoutTicks) CouldNotConnect();
+        return;
+    }
+    CarrierDetected();
+}
+
+void ConnectForm::CarrierDetected()
+{
+    GameState& s = game_.state();
+    s.IsCaller = Calling();
+    s.LocalName = name_;
+    timer(ConnectTimer::GetModemMessage).SetEnabled(true);
+    controls_.connect = controls_.cancel = true;
+    timer(ConnectTimer::Connect).SetEnabled(false);
+    s.ModemGame = true;
+    ticks_ = 0;
+    if (s.IsCaller) ChooseSeatOrder();
+    ticks_ = 0;
+    SendGame("OpponentName=" + s.LocalName);
+    game_.host().LetEventsRun();
+    timer(ConnectTimer::GetOpponentName).SetEnabled(true);
+}
+
+// The calling machine decides who sits where: 1 its own human, 2 the answering
+// machine's, 3 and on the computer players.
+void ConnectForm::ChooseSeatOrder()
+{
+    GameState& s = game_.state();
+    s.PlayerCount = int16_t(2 + computerPlayers_);
+    std::string answererFirst;
+    switch (playerOrder()) {
+    case PlayerOrderChoice::CallerFirst:
+    case PlayerOrderChoice::ReceiverFirst: {
+        const bool callerFirst = playerOrder() == PlayerOrderChoice::CallerFirst;
+        s.SeatOrder.resize(s.PlayerCount);
+        for (int j = 0; j < s.PlayerCount; ++j) s.SeatOrder[j] = int16_t(j + 1);
+        if (!callerFirst) std::swap(s.SeatOrder[0], s.SeatOrder[1]);
+        s.RandomPlayerOrder = "N";
+        s.LocalGoesFirst = callerFirst ? "Y" : "N";
+        answererFirst = callerFirst ? "N" : "Y";
+        break;
+    }
+    case PlayerOrderChoice::Random:
+        game_.ShuffleSeatOrder();
+        s.RandomPlayerOrder = "Y";
+        s.LocalGoesFirst = s.SeatOrder[0] == 1 ? "Y" : "N";
+        answererFirst = s.SeatOrder[0] == 2 ? "Y" : "N";
+        break;
+    }
+    SendGame("YouAreFirst=" + answererFirst + s.RandomPlayerOrder);
+}
+
+void ConnectForm::OpponentNameTick()
+{
+    GameState& s = game_.state();
+    Host& host = game_.host();
+    if (s.OpponentName.empty() || !s.ModemGame) {
+        if (++ticks_ >= kExchangeTimeoutTicks) CouldNotConnect();
+        return;
+    }
+    status_ = "Connecting to " + s.OpponentName;
+    timer(ConnectTimer::GetOpponentName).SetEnabled(false);
+    if (s.OpponentName == s.LocalName) {
+        host.ShowMessage("Each player must have a different name when playing a modem-to-modem game.",
+                         "Both players are named " + s.LocalName, MessageButtons::Ok, MessageIcon::Information);
+        game_.modem().UpdateModemMode(0);
+        return;
+    }
+    if (s.IsCaller) {
+        s.Players.assign(s.PlayerCount, PlayerRecord{});
+        std::string letters;
+        int computers = 0;
+        for (int j = 0; j < s.PlayerCount; ++j) {
+            const int seat = s.SeatOrder[j];
+            if (seat == 1) {
+                s.Players[j] = PlayerRecord{s.LocalName, 0, kHuman};
+                letters += '1';
+            } else if (seat == 2) {
+                s.Players[j] = PlayerRecord{s.OpponentName, 0, kHuman};
+                letters += '2';
+            } else {
+                s.Players[j] = PlayerRecord{"Computer" + std::to_string(++computers), 0, kComputer};
+                letters += 'C';
+            }
+        }
+        SendGame("PlayerOrder=" + std::to_string(s.PlayerCount) + letters);
+        host.LetEventsRun();
+        game_.modem().PlayerOrderKnown = true;
+        SendGame("ReadyToBegin");
+    }
+    host.LetEventsRun();
+    ticks_ = 0;
+    timer(ConnectTimer::ReadyToBegin).SetEnabled(true);
+}
+
+void ConnectForm::ReadyTick()
+{
+    GameState& s = game_.state();
+    ModemLink& link = game_.modem();
+    if (!link.PlayerOrderKnown || !link.OpponentReady) {
+        if (++ticks_ >= kExchangeTimeoutTicks) CouldNotConnect();
+        return;
+    }
+    timer(ConnectTimer::ReadyToBegin).SetEnabled(false);
+    if (!s.IsCaller) SendGame("ReadyToBegin");
+    game_.host().LetEventsRun();
+    timer(ConnectTimer::GetModemMessage).SetEnabled(false);
+    SeatGame();
+    link.UpdateModemMode(-1);
+    completed_ = true;
+    closesPlayers_ = true;
+    Unload();
+}
+
+// As the Players dialog's OK seats a game: every score 0, one shown row per player,
+// the first seat to move.
+void ConnectForm::SeatGame()
+{
+    GameState& s = game_.state();
+    if (s.PlayerCount < 2 || s.PlayerCount > kMaxPlayers || int(s.Players.size()) != s.PlayerCount)
+        throw KestroError::SubscriptOutOfRange();
+    ScoreBox& box = s.scoreBox;
+    box.rowVisible.fill(false);
+    for (int j = 0; j < s.PlayerCount; ++j) {
+        s.Players[j].Score = 0;
+        box.rowVisible[j] = true;
+        box.lblScore[j] = "0";
+        box.lblPlayer[j] = s.Players[j].Name;
+    }
+    box.visible = true;
+    s.CurrentPlayer = 0;
+    box.lblCurrentPlayer = s.Players[0].Name;
+    box.lblCurrentScore = std::to_string(s.Players[0].Score);
+    game_.SetTotalScore2(std::to_string(s.TurnScore + s.Players[0].Score));
+    box.lblTotalScore1 = "( " + s.Players[0].Name + "'s total score if current score is taken:";
+}
+
+} // namespace kestro

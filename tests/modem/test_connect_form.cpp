@@ -1,0 +1,337 @@
+// Guards the connection dialog's engine side: two copies joined over a line
+// complete the handshake in virtual time for each seat order, seat the same
+// players in the same order and enter modem play; equal names end the call on
+// both; Cancel and Disconnect go back to the start; each stage times out; the
+// field handlers cut and enable as the dialog's rules say.
+#include "connect_fixture.h"
+
+#include <QtTest>
+
+using namespace kestro;
+using namespace kestro::test;
+
+namespace {
+
+std::string Seats(const GameState& s)
+{
+    std::string text;
+    for (const PlayerRecord& p : s.Players) text += p.Name + (p.Kind == kComputer ? "(C) " : " ");
+    for (int j = 0; j < kMaxPlayers; ++j)
+        if (s.scoreBox.rowVisible[j]) text += "|" + s.scoreBox.lblPlayer[j] + "=" + s.scoreBox.lblScore[j];
+    return text;
+}
+
+bool Shown(const FakeHost& host, const std::string& title)
+{
+    for (const ShownMessage& m : host.script.messages)
+        if (m.title == title) return true;
+    return false;
+}
+
+bool AnyStageRuns(const ConnectForm& form)
+{
+    for (int i = 0; i < kConnectTimerCount; ++i)
+        if (form.timer(ConnectTimer(i)).enabled()) return true;
+    return false;
+}
+
+// Back at the start: nothing runs, the controls are open, the modem reset and the port closed.
+void CheckAtStart(ConnectMachine& m)
+{
+    QVERIFY(!AnyStageRuns(m.form));
+    QVERIFY(!m.state().timer(TimerId::GetModemMessage).enabled());
+    QCOMPARE(m.form.connectCaption(), std::string("&Connect"));
+    QVERIFY(m.form.controls().connect && m.form.controls().cancel && m.form.controls().name);
+    QVERIFY(!m.game.modem().CommEventsEnabled);
+    QVERIFY(!m.port.IsOpen());
+}
+
+} // namespace
+
+class TestConnectForm : public QObject {
+    Q_OBJECT
+private slots:
+    void handshakeSeatsBothBoards_data();
+    void handshakeSeatsBothBoards();
+    void equalNamesEndTheCallOnBoth();
+    void cancelAndDisconnect_data();
+    void cancelAndDisconnect();
+    void stageTimeOuts_data();
+    void stageTimeOuts();
+    void fieldHandlers();
+    void dialString_data();
+    void dialString();
+    void blankFieldsRefuseConnect();
+};
+
+void TestConnectForm::handshakeSeatsBothBoards_data()
+{
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("computers");
+    QTest::addColumn<QList<double>>("draws");
+    QTest::addColumn<QString>("youAreFirst");
+    QTest::addColumn<QString>("playerOrder");
+    QTest::addColumn<QString>("seats");
+    QTest::addColumn<bool>("callerRolls");
+    QTest::addColumn<bool>("answererRolls");
+
+    QTest::newRow("caller first") << 0 << 0 << QList<double>{} << "YouAreFirst=NN" << "PlayerOrder=212"
+                                  << "Alice Bob |Alice=0|Bob=0" << true << false;
+    QTest::newRow("receiver first, two computers")
+        << 1 << 2 << QList<double>{} << "YouAreFirst=YN" << "PlayerOrder=421CC"
+        << "Bob Alice Computer1(C) Computer2(C) |Bob=0|Alice=0|Computer1=0|Computer2=0" << false << true;
+    // Seats drawn 2, 1: the answerer first.
+    QTest::newRow("random, answerer drawn first") << 2 << 0 << QList<double>{0.6, 0.1} << "YouAreFirst=YY"
+                                                  << "PlayerOrder=221" << "Bob Alice |Bob=0|Alice=0" << false
+                                                  << true;
+    // Seats drawn 3, 2, then 1 after a draw that hits a taken seat: a computer first, no one rolls.
+    QTest::newRow("random, computer drawn first")
+        << 2 << 1 << QList<double>{0.7, 0.4, 0.5, 0.1} << "YouAreFirst=NY" << "PlayerOrder=3C21"
+        << "Computer1(C) Bob Alice |Computer1=0|Bob=0|Alice=0" << false << false;
+    QTest::newRow("random, caller drawn first")
+        << 2 << 0 << QList<double>{0.1, 0.9} << "YouAreFirst=NY" << "PlayerOrder=212" << "Alice Bob |Alice=0|Bob=0"
+        << true << false;
+}
+
+void TestConnectForm::handshakeSeatsBothBoards()
+{
+    QFETCH(int, order);
+    QFETCH(int, computers);
+    QFETCH(QList<double>, draws);
+    QFETCH(QString, youAreFirst);
+    QFETCH(QString, playerOrder);
+    QFETCH(QString, seats);
+    QFETCH(bool, callerRolls);
+    QFETCH(bool, answererRolls);
+
+    ConnectPair line;
+    line.caller.settings.WriteSetting("Modem", "PlayerOrder", std::to_string(order));
+    line.caller.settings.WriteSetting("Modem", "ComputerPlayers", std::to_string(computers));
+    for (double d : draws) line.caller.random.values.push_back(d);
+    // A board left from an earlier game, to be sure seating clears it.
+    line.answerer.state().Players[0].Score = 400;
+
+    line.Connect();
+    line.Pass(100);
+    QVERIFY(line.caller.state().ModemGame && line.answerer.state().ModemGame);
+    line.Pass(20000);
+
+    const std::vector<std::string> callerSent{youAreFirst.toStdString(), "OpponentName=Alice",
+                                              playerOrder.toStdString(), "ReadyToBegin"};
+    QCOMPARE(line.caller.host.sent, callerSent);
+    QCOMPARE(line.answerer.host.sent, (std::vector<std::string>{"OpponentName=Bob", "ReadyToBegin"}));
+    QVERIFY(line.caller.random.values.empty());
+
+    for (ConnectMachine* m : {&line.caller, &line.answerer}) {
+        const GameState& s = m->state();
+        QCOMPARE(QString::fromStdString(Seats(s)), seats);
+        QVERIFY(m->form.ConnectCompleted());
+        QVERIFY(m->form.closed() && m->form.closesPlayersDialog());
+        QVERIFY(!AnyStageRuns(m->form));
+        QVERIFY(s.ModemGame && s.menus.modemMenuVisible && s.connectedVisible);
+        QVERIFY(s.timer(TimerId::GetModemMessage).enabled());
+        QCOMPARE(s.CurrentPlayer, int16_t(0));
+        QCOMPARE(s.RandomPlayerOrder, std::string(order == 2 ? "Y" : "N"));
+        QVERIFY(s.FirstPlayerAnnouncePending);
+        QVERIFY(m->host.script.messages.empty());
+        QVERIFY(m->port.IsOpen());
+    }
+    QCOMPARE(line.caller.state().connectedText, std::string("(Connected to Bob)"));
+    QCOMPARE(line.answerer.state().connectedText, std::string("(Connected to Alice)"));
+    QVERIFY(line.caller.state().IsCaller && !line.answerer.state().IsCaller);
+    QCOMPARE(line.caller.state().buttons.cmdRollEnabled, callerRolls);
+    QCOMPARE(line.answerer.state().buttons.cmdRollEnabled, answererRolls);
+    QCOMPARE(line.caller.state().LocalGoesFirst, std::string(callerRolls ? "Y" : "N"));
+    QCOMPARE(line.answerer.state().LocalGoesFirst, std::string(answererRolls ? "Y" : "N"));
+}
+
+void TestConnectForm::equalNamesEndTheCallOnBoth()
+{
+    ConnectPair line("Alice", "Alice");
+    line.Connect();
+    line.Pass(20000);
+    for (ConnectMachine* m : {&line.caller, &line.answerer}) {
+        QVERIFY(Shown(m->host, "Both players are named Alice"));
+        QVERIFY(Shown(m->host, "Disconnected from Alice"));
+        QVERIFY(!m->state().ModemGame);
+        QVERIFY(!m->form.ConnectCompleted());
+        QVERIFY(!m->port.IsOpen());
+        QVERIFY(!m->form.timer(ConnectTimer::ReadyToBegin).enabled());
+    }
+    // The caller never got as far as the seat order.
+    QCOMPARE(line.caller.host.sent.size(), std::size_t(2));
+}
+
+void TestConnectForm::cancelAndDisconnect_data()
+{
+    QTest::addColumn<bool>("carrier");
+    QTest::addColumn<bool>("disconnect");  // Disconn&ect in place of Cancel
+    QTest::newRow("cancel before the carrier") << false << false;
+    QTest::newRow("cancel during the exchange") << true << false;
+    QTest::newRow("disconnect before the carrier") << false << true;
+}
+
+void TestConnectForm::cancelAndDisconnect()
+{
+    QFETCH(bool, carrier);
+    QFETCH(bool, disconnect);
+    ConnectPair line;
+    ConnectMachine& m = line.caller;
+    m.form.Load();
+    m.form.ClickConnect();
+    QVERIFY(!m.form.controls().connect && !m.form.controls().cancel);
+    line.Pass(1100 + 4900);
+    QVERIFY(m.form.controls().connect && m.form.controls().cancel);  // abandonable after 5 s
+    QCOMPARE(m.form.connectCaption(), std::string("Disconn&ect"));
+    if (carrier) {
+        m.port.SetCarrier(true);
+        line.Pass(200);
+        QVERIFY(m.state().ModemGame);
+        QVERIFY(m.form.timer(ConnectTimer::GetOpponentName).enabled());
+    }
+    if (disconnect)
+        m.form.ClickConnect();
+    else
+        m.form.ClickCancel();
+
+    CheckAtStart(m);
+    QCOMPARE(m.form.closed(), !disconnect);
+    QCOMPARE(Shown(m.host, "Disconnected from opponent"), carrier);
+    QVERIFY(!m.state().ModemGame);
+    // Nothing runs on afterwards.
+    line.Pass(70000);
+    QCOMPARE(m.host.script.messages.size(), std::size_t(carrier ? 1 : 0));
+}
+
+void TestConnectForm::stageTimeOuts_data()
+{
+    QTest::addColumn<bool>("carrier");
+    QTest::addColumn<int>("stageMs");
+    QTest::newRow("no carrier in 60 s") << false << 1000 + 60000;
+    QTest::newRow("no name in 45 s") << true << 1000 + 100 + 45000;
+}
+
+void TestConnectForm::stageTimeOuts()
+{
+    QFETCH(bool, carrier);
+    QFETCH(int, stageMs);
+    // The caller alone: the other machine never answers.
+    ConnectMachine m("Alice", true);
+    m.form.Load();
+    m.form.ClickConnect();
+    m.Pass(1000);
+    if (carrier) m.port.SetCarrier(true);
+    m.Pass(stageMs - 1000 - 100);
+    QVERIFY(m.host.script.messages.empty());
+    m.Pass(100);
+    QCOMPARE(m.host.texts(), (std::vector<std::string>{"Could not make connection."}));
+    QCOMPARE(m.host.script.messages[0].title, std::string("Could Not Connect"));
+    CheckAtStart(m);
+    QVERIFY(!m.form.closed());
+}
+
+void TestConnectForm::fieldHandlers()
+{
+    ConnectMachine m("Alice", true);
+    m.form.Load();
+    m.form.SetName("Bartholomew-Smithers");
+    QCOMPARE(m.form.name(), std::string("Bartholomew-Smi"));
+    m.form.SetName("Jos\xc3\xa9 \xc3\x81lvarez-Nu\xc3\xb1" "ez");  // 15 letters kept, not 15 bytes
+    QCOMPARE(m.form.name(), std::string("Jos\xc3\xa9 \xc3\x81lvarez-Nu"));
+    const std::string thirty(30, '5');
+    m.form.SetPhone(thirty);
+    QCOMPARE(m.form.phone(), thirty);
+    m.form.SetPhone(thirty + "7");
+    QCOMPARE(m.form.phone(), thirty);
+    m.form.SetPhone("555\r+++ATH0\r");  // nothing typed can end the dial command
+    QCOMPARE(m.form.phone(), std::string("555+++ATH0"));
+
+    QVERIFY(m.form.controls().callWaiting);
+    m.form.SelectDial(1);
+    QVERIFY(!m.form.controls().callWaiting && m.form.controls().dial);
+    m.form.SelectDial(0);
+    m.form.SelectMode(1);
+    const ConnectControls& c = m.form.controls();
+    QVERIFY(!c.computerPlayers && !c.playerOrder && !c.phone && !c.dial && !c.callWaiting);
+    m.form.SelectMode(0);
+    QVERIFY(c.computerPlayers && c.playerOrder && c.phone && c.dial && c.callWaiting);
+    m.form.SelectPort(9);  // outside the list: nothing changes
+    QCOMPARE(m.form.portIndex(), 0);
+
+    // A stored position outside its list is reported and the default stays.
+    ConnectMachine bad("Alice", true);
+    bad.settings.WriteSetting("Modem", "BaudRate", "7");
+    bad.form.Load();
+    QCOMPARE(bad.form.baudIndex(), 3);
+    QCOMPARE(bad.host.texts(), (std::vector<std::string>{"Error: 9.  Subscript out of range"}));
+
+    // Connect stores the nine settings.
+    m.form.SelectBaud(1);
+    m.form.SelectComputerPlayers(3);
+    m.form.SetCallWaiting(true);
+    m.form.ClickConnect();
+    QCOMPARE(m.settings.ReadSetting("Modem", "BaudRate", ""), std::string("1"));
+    QCOMPARE(m.settings.ReadSetting("Modem", "ComputerPlayers", ""), std::string("3"));
+    QCOMPARE(m.settings.ReadSetting("Modem", "CallWaiting", ""), std::string("1"));
+    QCOMPARE(m.settings.ReadSetting("Modem", "Name", ""), std::string("Jos\xc3\xa9 \xc3\x81lvarez-Nu"));
+    QCOMPARE(m.port.Settings(), std::string("9600,n,8,1"));
+}
+
+void TestConnectForm::dialString_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("dial");
+    QTest::addColumn<bool>("callWaiting");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("tone") << 0 << 0 << false << "ATDT 555 0199\r" << "";
+    QTest::newRow("tone, call waiting") << 0 << 0 << true << "ATDT *70,555 0199\r" << "";
+    QTest::newRow("pulse, call waiting ignored") << 0 << 1 << true << "ATDP 555 0199\r" << "";
+    QTest::newRow("answer") << 1 << 0 << false << "AT S0=1 S7=30\r" << "Waiting for call...";
+}
+
+void TestConnectForm::dialString()
+{
+    QFETCH(int, mode);
+    QFETCH(int, dial);
+    QFETCH(bool, callWaiting);
+    QFETCH(QString, command);
+    QFETCH(QString, status);
+    ConnectMachine m("Alice", true);
+    m.form.Load();
+    m.form.SelectMode(mode);
+    m.form.SelectDial(dial);
+    m.form.SetCallWaiting(callWaiting);
+    m.form.ClickConnect();
+    QCOMPARE(m.port.written.back(), std::string("AT&F&C1&D2X4\r\n"));
+    m.Pass(950);
+    QVERIFY(!m.form.statusVisible());
+    m.Pass(50);
+    QCOMPARE(QString::fromStdString(m.port.written.back()), command);
+    QVERIFY(m.form.statusVisible());
+    if (!status.isEmpty()) QCOMPARE(QString::fromStdString(m.form.status()), status);
+    QVERIFY(m.form.timer(ConnectTimer::Connect).enabled());
+}
+
+void TestConnectForm::blankFieldsRefuseConnect()
+{
+    ConnectMachine m("", true);
+    m.form.Load();
+    m.form.ClickConnect();
+    QCOMPARE(m.host.script.messages.back().title, std::string("Name cannot be blank"));
+    QCOMPARE(m.form.focus(), ConnectFocus::Name);
+    m.form.SetName("Alice");
+    m.form.SetPhone("");
+    m.form.ClickConnect();
+    QCOMPARE(m.host.script.messages.back().title, std::string("Phone number cannot be blank"));
+    QCOMPARE(m.form.focus(), ConnectFocus::Phone);
+    QVERIFY(!m.port.IsOpen() && m.port.opens == 0);
+    // In Answer mode the phone box may stay empty.
+    m.form.SelectMode(1);
+    m.form.ClickConnect();
+    QCOMPARE(m.host.script.messages.size(), std::size_t(2));
+    QVERIFY(m.port.IsOpen());
+}
+
+QTEST_MAIN(TestConnectForm)
+#include "test_connect_form.moc"
