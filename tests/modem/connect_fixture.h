@@ -118,3 +118,47 @@ struct ConnectPair {
 };
 
 } // namespace kestro::test
+
+#include "modem/hayes_modem.h"
+#include "modem/memory_network.h"
+#include "modem/virtual_modem_scheduler.h"
+
+#include <memory>
+
+namespace kestro::test {
+
+// The same two copies on built-in modems over the in-memory network: the
+// carrier, the rings and the result codes come from the modems themselves. The
+// caller dials "bob.example".
+struct HayesConnectPair {
+    HayesConnectPair() : caller("Alice", true), answerer("Bob", false)
+    {
+        caller.settings.WriteSetting("Modem", "PhoneNumber", "bob.example");
+        caller.game.modem().SetPort(&callerModem);
+        answerer.game.modem().SetPort(&answererModem);
+    }
+    ~HayesConnectPair()
+    {
+        caller.game.modem().SetPort(nullptr);
+        answerer.game.modem().SetPort(nullptr);
+    }
+    void Pass(int64_t ms)
+    {
+        for (int64_t t = 0; t < ms; t += 50) {
+            modems.Advance(50);
+            caller.Pass(50);
+            answerer.Pass(50);
+        }
+    }
+
+    VirtualModemScheduler modems;
+    MemoryNetwork net{modems};
+    std::unique_ptr<Network> callerEnd = net.NewEndpoint({"alice.example"});
+    std::unique_ptr<Network> answererEnd = net.NewEndpoint({"bob.example"});
+    HayesModem callerModem{modems, *callerEnd};
+    HayesModem answererModem{modems, *answererEnd};
+    ConnectMachine caller;
+    ConnectMachine answerer;
+};
+
+} // namespace kestro::test

@@ -58,6 +58,8 @@ private slots:
     void cancelAndDisconnect();
     void stageTimeOuts_data();
     void stageTimeOuts();
+    void handshakeOverBuiltInModems();
+    void beginRematchOnTheLineStillUp();
     void fieldHandlers();
     void dialString_data();
     void dialString();
@@ -228,6 +230,91 @@ void TestConnectForm::stageTimeOuts()
     QCOMPARE(m.host.script.messages[0].title, std::string("Could Not Connect"));
     CheckAtStart(m);
     QVERIFY(!m.form.closed());
+}
+
+void TestConnectForm::handshakeOverBuiltInModems()
+{
+    HayesConnectPair line;
+    line.caller.settings.WriteSetting("Modem", "PlayerOrder", "1");
+    line.caller.settings.WriteSetting("Modem", "ComputerPlayers", "2");
+    for (ConnectMachine* m : {&line.answerer, &line.caller}) {
+        m->form.Load();
+        m->form.ClickConnect();
+    }
+    line.Pass(40000);
+    QCOMPARE(line.caller.host.sent,
+             (std::vector<std::string>{"YouAreFirst=YN", "OpponentName=Alice", "PlayerOrder=421CC", "ReadyToBegin"}));
+    const std::string seats = "Bob Alice Computer1(C) Computer2(C) |Bob=0|Alice=0|Computer1=0|Computer2=0";
+    for (ConnectMachine* m : {&line.caller, &line.answerer}) {
+        QCOMPARE(Seats(m->state()), seats);
+        QVERIFY(m->form.ConnectCompleted() && m->state().ModemGame);
+        QVERIFY(m->host.script.messages.empty());
+    }
+    QVERIFY(line.callerModem.CDHolding() && line.answererModem.CDHolding());
+    QVERIFY(!line.caller.state().buttons.cmdRollEnabled && line.answerer.state().buttons.cmdRollEnabled);
+
+    // The caller hangs up: the answerer's modem loses its carrier and modem play ends there.
+    line.caller.game.MenuDisconnect();
+    line.Pass(1000);
+    QVERIFY(!line.answerer.state().ModemGame);
+    QVERIFY(Shown(line.answerer.host, "Disconnected from Alice"));
+}
+
+void TestConnectForm::beginRematchOnTheLineStillUp()
+{
+    ConnectPair line;
+    line.Connect();
+    line.Pass(20000);
+    QVERIFY(line.caller.form.ConnectCompleted() && line.answerer.form.ConnectCompleted());
+    const std::size_t callerWrites = line.caller.port.written.size();
+    const std::size_t answererWrites = line.answerer.port.written.size();
+    // The game ends and both play again: the end of the game forgets the exchange.
+    for (ConnectMachine* m : {&line.caller, &line.answerer}) {
+        GameState& s = m->state();
+        s.OpponentName.clear();
+        s.LocalName.clear();
+        s.LocalGoesFirst.clear();
+        s.RandomPlayerOrder.clear();
+        m->game.modem().PlayerOrderKnown = m->game.modem().OpponentReady = false;
+        s.timer(TimerId::GetModemMessage).SetEnabled(false);
+        m->host.sent.clear();
+    }
+    // The caller seats the second game the other way round and presses Be&gin; the answerer 10 s later.
+    ConnectForm callerAgain(line.caller.game), answererAgain(line.answerer.game);
+    ConnectClock callerClock(callerAgain), answererClock(answererAgain);
+    line.caller.settings.WriteSetting("Modem", "PlayerOrder", "1");
+    callerAgain.Load();
+    QCOMPARE(callerAgain.connectCaption(), std::string("Be&gin"));
+    QVERIFY(!callerAgain.controls().setup && !callerAgain.controls().mode && !callerAgain.controls().port);
+    QVERIFY(callerAgain.controls().playerOrder && callerAgain.controls().name);
+    callerAgain.ClickConnect();
+    QCOMPARE(callerAgain.status(), std::string("Reconnecting..."));
+    auto pass = [&](int ms) {
+        for (int t = 0; t < ms; t += 50) {
+            callerClock.Advance(50);
+            line.caller.clock.Advance(50);
+            answererClock.Advance(50);
+            line.answerer.clock.Advance(50);
+        }
+    };
+    pass(10000);
+    answererAgain.Load();
+    answererAgain.ClickConnect();
+    pass(20000);
+
+    QCOMPARE(line.caller.host.sent,
+             (std::vector<std::string>{"YouAreFirst=YN", "OpponentName=Alice", "PlayerOrder=221", "ReadyToBegin"}));
+    for (ConnectMachine* m : {&line.caller, &line.answerer}) {
+        QCOMPARE(Seats(m->state()), std::string("Bob Alice |Bob=0|Alice=0"));
+        QVERIFY(m->state().ModemGame && m->state().timer(TimerId::GetModemMessage).enabled());
+        QVERIFY(m->host.script.messages.empty());
+    }
+    QVERIFY(callerAgain.ConnectCompleted() && answererAgain.ConnectCompleted());
+    QVERIFY(line.answerer.state().buttons.cmdRollEnabled && !line.caller.state().buttons.cmdRollEnabled);
+    // No modem command on the line that stayed up: only the frames went out.
+    for (std::size_t i = callerWrites; i < line.caller.port.written.size(); ++i)
+        QVERIFY(line.caller.port.written[i].rfind("zxzStartKestroxzx", 0) == 0);
+    QCOMPARE(line.answerer.port.written.size(), answererWrites + 2);
 }
 
 void TestConnectForm::fieldHandlers()
