@@ -219,13 +219,13 @@ void ConnectForm::ClickConnect()
     if (name_.empty()) {
         host.ShowMessage("You must first enter a name before continuing.", "Name cannot be blank",
                          MessageButtons::Ok, MessageIcon::Information);
-        focus_ = ConnectFocus::Name;
+        focus_ = focusRequest_ = ConnectFocus::Name;
         return;
     }
     if (phone_.empty() && Calling()) {
         host.ShowMessage("You must first enter a phone number before continuing.", "Phone number cannot be blank",
                          MessageButtons::Ok, MessageIcon::Information);
-        focus_ = ConnectFocus::Phone;
+        focus_ = focusRequest_ = ConnectFocus::Phone;
         return;
     }
     link.CommEventsEnabled = true;

@@ -98,6 +98,13 @@ public:
     const std::string& status() const { return status_; }
     bool statusVisible() const { return statusVisible_; }
     ConnectFocus focus() const { return focus_; }
+    // The focus request not yet carried out by the window, which takes it once.
+    ConnectFocus TakeFocusRequest()
+    {
+        const ConnectFocus request = focusRequest_;
+        focusRequest_ = ConnectFocus::None;
+        return request;
+    }
     int ConnectTicks() const { return ticks_; }
     bool ConnectCompleted() const { return completed_; }
     // The dialog has closed; closesPlayersDialog: the Players dialog closes with it.
@@ -132,6 +139,7 @@ private:
     std::string status_ = "Connecting...";
     bool statusVisible_ = false;
     ConnectFocus focus_ = ConnectFocus::None;
+    ConnectFocus focusRequest_ = ConnectFocus::None;
     int ticks_ = 0;
     bool completed_ = false;
     bool closed_ = false;

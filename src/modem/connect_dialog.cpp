@@ -1,0 +1,214 @@
+#include "connect_dialog.h"
+
+#include "game/application_icon.h"
+#include "game/twips.h"
+#include "modem_setup_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace kestro {
+
+namespace {
+
+constexpr int kLabelLeft = 630;
+constexpr int kControlLeft = 2100;
+constexpr int kControlWidth = 1515;
+
+QLabel* MakeLabel(QWidget* parent, const char* text, int y, QWidget* buddy)
+{
+    auto* label = new QLabel(text, parent);
+    label->setGeometry(TwipsRect(kLabelLeft, y + 45, kControlLeft - kLabelLeft - 60, 225));
+    label->setBuddy(buddy);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, int x)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setGeometry(TwipsRect(x, 3900, 975, 315));
+    return button;
+}
+
+void SetTextQuietly(QLineEdit* box, const std::string& text)
+{
+    const QString wanted = QString::fromStdString(text);
+    if (box->text() != wanted) box->setText(wanted);
+}
+
+} // namespace
+
+ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent), form_(game)
+{
+    setObjectName("frmConnect");
+    setWindowTitle("Modem-to-Modem Connect");
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(true);
+    setFixedSize(Px(4650), Px(4335));
+    setWindowIcon(parent ? parent->windowIcon() : ApplicationIcon());
+
+    txtName_ = new QLineEdit(this);
+    txtName_->setObjectName("txtName");
+    txtName_->setGeometry(TwipsRect(kControlLeft, 270, kControlWidth, 285));
+    MakeLabel(this, "&Name:", 270, txtName_);
+    cboComputerPlayers_ = AddList("cboComputerPlayers", "Co&mputer Players:", 630, ConnectComputerPlayerList());
+    cboPlayerOrder_ = AddList("cboPlayerOrder", "Pla&yer Order:", 1020, ConnectPlayerOrderList());
+    cboMode_ = AddList("cboMode", "C&onnect Mode:", 1410, ConnectModeList());
+    txtPhone_ = new QLineEdit(this);
+    txtPhone_->setObjectName("txtPhone");
+    txtPhone_->setGeometry(TwipsRect(kControlLeft, 1800, kControlWidth, 285));
+    MakeLabel(this, "&Phone Number:", 1800, txtPhone_);
+    chkCW_ = new QCheckBox("C&W", this);
+    chkCW_->setObjectName("chkCW");
+    chkCW_->setGeometry(TwipsRect(3780, 1830, 800, 255));
+    cboCOM_ = AddList("cboCOM", "COM Po&rt:", 2160, ConnectPortList());
+    cboBaud_ = AddList("cboBaud", "&Baud Rate:", 2550, ConnectBaudList());
+    cboDial_ = AddList("cboDial", "&Dial:", 2940, ConnectDialList());
+
+    lblStatus_ = new QLabel(this);
+    lblStatus_->setObjectName("lblStatus");
+    lblStatus_->setAlignment(Qt::AlignCenter);
+    lblStatus_->setGeometry(TwipsRect(30, 3480, 4545, 285));
+    lblStatus_->hide();
+
+    cmdConnect_ = MakeButton(this, "cmdConnect", "&Connect", 210);
+    cmdConnect_->setDefault(true);
+    cmdModemSetup_ = MakeButton(this, "cmdModemSetup", "&Setup...", 1290);
+    cmdHelp_ = MakeButton(this, "cmdHelp", "&Help", 2370);
+    cmdCancel_ = MakeButton(this, "cmdCancel", "Cancel", 3450);
+
+    for (int i = 0; i < kConnectTimerCount; ++i) {
+        timers_[i] = new QTimer(this);
+        connect(timers_[i], &QTimer::timeout, this, [this, i] { FireTimer(ConnectTimer(i)); });
+    }
+
+    connect(txtName_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        form_.SetName(text.toStdString());
+        After();
+    });
+    connect(txtPhone_, &QLineEdit::textEdited, this, [this](const QString& text) {
+        form_.SetPhone(text.toStdString());
+        After();
+    });
+    connect(chkCW_, &QCheckBox::toggled, this, [this](bool on) {
+        if (painting_) return;
+        form_.SetCallWaiting(on);
+        After();
+    });
+    auto forward = [this](QComboBox* list, void (ConnectForm::*select)(int)) {
+        connect(list, &QComboBox::currentIndexChanged, this, [this, select](int index) {
+            if (painting_) return;
+            (form_.*select)(index);
+            After();
+        });
+    };
+    forward(cboComputerPlayers_, &ConnectForm::SelectComputerPlayers);
+    forward(cboPlayerOrder_, &ConnectForm::SelectPlayerOrder);
+    forward(cboMode_, &ConnectForm::SelectMode);
+    forward(cboCOM_, &ConnectForm::SelectPort);
+    forward(cboBaud_, &ConnectForm::SelectBaud);
+    forward(cboDial_, &ConnectForm::SelectDial);
+    connect(cmdConnect_, &QPushButton::clicked, this, [this] {
+        form_.ClickConnect();
+        After();
+    });
+    connect(cmdModemSetup_, &QPushButton::clicked, this, [this, &game] {
+        ModemSetupDialog setup(game, this, form_.portIndex() + 1);
+        setup.exec();
+    });
+    connect(cmdHelp_, &QPushButton::clicked, this, [this] { form_.ClickHelp(); });
+    connect(cmdCancel_, &QPushButton::clicked, this, [this] {
+        form_.ClickCancel();
+        After();
+    });
+
+    CentreOnScreen(*this);
+    form_.Load();
+    After();
+}
+
+QComboBox* ConnectDialog::AddList(const char* name, const char* label, int y, const std::vector<std::string>& entries)
+{
+    auto* list = new QComboBox(this);
+    list->setObjectName(name);
+    list->setEditable(false);
+    for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
+    list->setGeometry(TwipsRect(kControlLeft, y, kControlWidth, 315));
+    MakeLabel(this, label, y, list);
+    return list;
+}
+
+void ConnectDialog::FireTimer(ConnectTimer id)
+{
+    form_.FireTimer(id);
+    After();
+}
+
+void ConnectDialog::reject()
+{
+    if (!form_.closed()) form_.ClickCancel();
+    After();
+}
+
+void ConnectDialog::After()
+{
+    Paint();
+    MirrorTimers();
+    if (form_.closed() && isVisible()) QDialog::done(form_.ConnectCompleted() ? Accepted : Rejected);
+}
+
+void ConnectDialog::Paint()
+{
+    painting_ = true;
+    SetTextQuietly(txtName_, form_.name());
+    SetTextQuietly(txtPhone_, form_.phone());
+    cboComputerPlayers_->setCurrentIndex(form_.computerPlayers());
+    cboPlayerOrder_->setCurrentIndex(int(form_.playerOrder()));
+    cboMode_->setCurrentIndex(int(form_.mode()));
+    cboCOM_->setCurrentIndex(form_.portIndex());
+    cboBaud_->setCurrentIndex(form_.baudIndex());
+    cboDial_->setCurrentIndex(form_.dialIndex());
+    chkCW_->setChecked(form_.callWaiting());
+    const ConnectControls& c = form_.controls();
+    txtName_->setEnabled(c.name);
+    cboComputerPlayers_->setEnabled(c.computerPlayers);
+    cboPlayerOrder_->setEnabled(c.playerOrder);
+    cboMode_->setEnabled(c.mode);
+    txtPhone_->setEnabled(c.phone);
+    chkCW_->setEnabled(c.callWaiting);
+    cboCOM_->setEnabled(c.port);
+    cboBaud_->setEnabled(c.baud);
+    cboDial_->setEnabled(c.dial);
+    cmdConnect_->setEnabled(c.connect);
+    cmdConnect_->setText(QString::fromStdString(form_.connectCaption()));
+    cmdModemSetup_->setEnabled(c.setup);
+    cmdHelp_->setEnabled(c.help);
+    cmdCancel_->setEnabled(c.cancel);
+    lblStatus_->setText(QString::fromStdString(form_.status()));
+    lblStatus_->setVisible(form_.statusVisible());
+    const ConnectFocus focus = form_.TakeFocusRequest();
+    if (focus == ConnectFocus::Name) txtName_->setFocus();
+    if (focus == ConnectFocus::Phone) txtPhone_->setFocus();
+    painting_ = false;
+}
+
+void ConnectDialog::MirrorTimers()
+{
+    for (int i = 0; i < kConnectTimerCount; ++i) {
+        const EngineTimer& timer = form_.timer(ConnectTimer(i));
+        const bool run = timer.enabled() && !form_.closed();
+        if (!run) {
+            timers_[i]->stop();
+        } else if (!timers_[i]->isActive() || generations_[i] != timer.generation()) {
+            timers_[i]->start(timer.interval());
+        }
+        generations_[i] = timer.generation();
+    }
+}
+
+} // namespace kestro

@@ -1,0 +1,59 @@
+#pragma once
+// frmConnect, "Modem-to-Modem Connect": the window of a ConnectForm. It paints the
+// form, forwards every edit, choice and click to it, and mirrors the form's stage
+// timers into real timers whose ticks it hands back. Run it with exec().
+#include "connect_form.h"
+
+#include <QDialog>
+
+#include <array>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace kestro {
+
+class ConnectDialog : public QDialog {
+    Q_OBJECT
+public:
+    ConnectDialog(KestroGame& game, QWidget* parent);
+
+    ConnectForm& form() { return form_; }
+    // A tick of one of the dialog's timers (what each real timer's timeout does).
+    void FireTimer(ConnectTimer id);
+    // The real timer that mirrors one of the form's.
+    const QTimer* realTimer(ConnectTimer id) const { return timers_[int(id)]; }
+    // Escape and the window's own closing go through Cancel's rules.
+    void reject() override;
+
+private:
+    QComboBox* AddList(const char* name, const char* label, int y, const std::vector<std::string>& entries);
+    void After();  // after every forwarded event: paint, mirror the timers, close when the form has
+    void Paint();
+    void MirrorTimers();
+
+    ConnectForm form_;
+    bool painting_ = false;
+    QLineEdit* txtName_ = nullptr;
+    QComboBox* cboComputerPlayers_ = nullptr;
+    QComboBox* cboPlayerOrder_ = nullptr;
+    QComboBox* cboMode_ = nullptr;
+    QLineEdit* txtPhone_ = nullptr;
+    QCheckBox* chkCW_ = nullptr;
+    QComboBox* cboCOM_ = nullptr;
+    QComboBox* cboBaud_ = nullptr;
+    QComboBox* cboDial_ = nullptr;
+    QLabel* lblStatus_ = nullptr;
+    QPushButton* cmdConnect_ = nullptr;
+    QPushButton* cmdModemSetup_ = nullptr;
+    QPushButton* cmdHelp_ = nullptr;
+    QPushButton* cmdCancel_ = nullptr;
+    std::array<QTimer*, kConnectTimerCount> timers_{};
+    std::array<uint64_t, kConnectTimerCount> generations_{};
+};
+
+} // namespace kestro

@@ -1,0 +1,121 @@
+// Guards the connection dialog's window: typed and chosen values reach the form
+// and the form's states show on the widgets, its stage timers run as real timers
+// of the right interval while it stays open, a refused Connect puts the focus in
+// the box to fill, and Cancel closes it through the form's reset.
+#include "connect_fixture.h"
+#include "modem/connect_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+using namespace kestro;
+using namespace kestro::test;
+
+namespace {
+
+const QTimer* RealTimer(ConnectDialog& dialog, ConnectTimer id)
+{
+    return dialog.realTimer(id);
+}
+
+} // namespace
+
+class TestConnectDialog : public QObject {
+    Q_OBJECT
+private slots:
+    void editsReachTheFormAndStatesShow();
+    void stagesRunOnRealTimersUntilCancel();
+    void refusedConnectFocusesTheBox();
+};
+
+void TestConnectDialog::editsReachTheFormAndStatesShow()
+{
+    ConnectMachine m("Alice", true);
+    ConnectDialog dialog(m.game, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QCOMPARE(dialog.windowTitle(), QString("Modem-to-Modem Connect"));
+    auto* name = dialog.findChild<QLineEdit*>("txtName");
+    QCOMPARE(name->text(), QString("Alice"));
+    name->selectAll();
+    QTest::keyClicks(name, "Bartholomew-Smithers");
+    QCOMPARE(name->text(), QString("Bartholomew-Smi"));
+    QCOMPARE(dialog.form().name(), std::string("Bartholomew-Smi"));
+
+    auto* mode = dialog.findChild<QComboBox*>("cboMode");
+    auto* phone = dialog.findChild<QLineEdit*>("txtPhone");
+    auto* cw = dialog.findChild<QCheckBox*>("chkCW");
+    auto* dial = dialog.findChild<QComboBox*>("cboDial");
+    QCOMPARE(dialog.findChild<QComboBox*>("cboCOM")->itemText(4), QString("Internet"));
+    QVERIFY(phone->isEnabled() && cw->isEnabled());
+    dial->setCurrentIndex(1);
+    QVERIFY(!cw->isEnabled());
+    dial->setCurrentIndex(0);
+    mode->setCurrentIndex(1);
+    QVERIFY(!phone->isEnabled() && !cw->isEnabled() && !dial->isEnabled());
+    QCOMPARE(dialog.form().mode(), ConnectMode::Answer);
+    mode->setCurrentIndex(0);
+    QVERIFY(phone->isEnabled() && cw->isEnabled());
+    cw->setChecked(true);
+    QVERIFY(dialog.form().callWaiting());
+}
+
+void TestConnectDialog::stagesRunOnRealTimersUntilCancel()
+{
+    ConnectMachine m("Alice", true);
+    ConnectDialog dialog(m.game, nullptr);
+    dialog.show();
+    auto* connectButton = dialog.findChild<QPushButton*>("cmdConnect");
+    auto* status = dialog.findChild<QLabel*>("lblStatus");
+    QTest::mouseClick(connectButton, Qt::LeftButton);
+    QCOMPARE(connectButton->text(), QString("Disconn&ect"));
+    QVERIFY(!connectButton->isEnabled());
+    QVERIFY(RealTimer(dialog, ConnectTimer::Initialize)->isActive());
+    QCOMPARE(RealTimer(dialog, ConnectTimer::Initialize)->interval(), 1000);
+    QVERIFY(status->isHidden());
+
+    // The ticks come from the engine's side, as the real timers would give them.
+    dialog.FireTimer(ConnectTimer::Initialize);
+    QCOMPARE(QString::fromStdString(m.port.written.back()), QString("ATDT 555 0199\r"));
+    QVERIFY(!RealTimer(dialog, ConnectTimer::Initialize)->isActive());
+    QVERIFY(RealTimer(dialog, ConnectTimer::Connect)->isActive());
+    QCOMPARE(RealTimer(dialog, ConnectTimer::Connect)->interval(), 100);
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->text(), QString("Connecting..."));
+    for (int tick = 0; tick < kAbandonableTicks; ++tick) dialog.FireTimer(ConnectTimer::Connect);
+    QVERIFY(connectButton->isEnabled());
+
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdCancel"), Qt::LeftButton);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QVERIFY(!RealTimer(dialog, ConnectTimer::Connect)->isActive());
+    QVERIFY(!m.port.IsOpen());
+    QVERIFY(m.host.script.messages.empty());
+}
+
+void TestConnectDialog::refusedConnectFocusesTheBox()
+{
+    ConnectMachine m("Alice", true);
+    m.settings.WriteSetting("Modem", "PhoneNumber", "");
+    ConnectDialog dialog(m.game, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* name = dialog.findChild<QLineEdit*>("txtName");
+    auto* phone = dialog.findChild<QLineEdit*>("txtPhone");
+    name->setFocus();
+    QTest::mouseClick(dialog.findChild<QPushButton*>("cmdConnect"), Qt::LeftButton);
+    QCOMPARE(m.host.script.messages.back().title, std::string("Phone number cannot be blank"));
+    QVERIFY(phone->hasFocus());
+    // Typing elsewhere afterwards keeps the focus where the user put it.
+    name->setFocus();
+    QTest::keyClicks(name, "x");
+    QVERIFY(name->hasFocus());
+}
+
+QTEST_MAIN(TestConnectDialog)
+#include "test_connect_dialog.moc"
