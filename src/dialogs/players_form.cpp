@@ -146,7 +146,9 @@ void PlayersForm::SeatPlayers()
 
 void PlayersForm::ClickModem()
 {
-    // The connection dialog arrives with modem play.
+    // The connection dialog, modally; a completed handshake has seated the game
+    // for modem play, and the Players dialog closes with it.
+    if (game_.host().RunConnectDialog()) closed_ = true;
 }
 
 void PlayersForm::ClickHelp() { game_.host().ShowHelpTopic(2); }

@@ -30,6 +30,10 @@ public:
                                  const std::string& preset) = 0;
     // Shows the Players dialog modally until the form closes (OK, Exit, a modem game).
     virtual void RunPlayersDialog(PlayersForm& form) = 0;
+    // Shows the connection dialog modally until it closes; true when the
+    // handshake completed and the Players dialog closes with it. A host without
+    // windows has no connection dialog: nothing happens.
+    virtual bool RunConnectDialog() { return false; }
     // The final standings, modally until the window closes. A host without
     // windows answers Yes: another game.
     virtual void RunFinalStandings(StandingsForm& form);

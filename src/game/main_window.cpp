@@ -4,6 +4,7 @@
 #include "dialogs/about_dialog.h"
 #include "dialogs/help_window.h"
 #include "twips.h"
+#include "modem/modem_ports.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -70,7 +71,11 @@ MainWindow::MainWindow(std::unique_ptr<SettingsStore> settings, std::unique_ptr<
     : QMainWindow(parent), settings_(std::move(settings)), random_(std::move(random))
 {
     host_ = std::make_unique<QtHost>(*this);
+    modemPorts_ = std::make_unique<ModemPorts>(*settings_);
     game_ = std::make_unique<KestroGame>(*host_, *settings_, *random_);
+    // The port's events run as the window's events: the board is painted after each.
+    modemPorts_->port().SetDispatcher([this](const std::function<void()>& raise) { Forward(raise); });
+    game_->modem().SetPort(&modemPorts_->port());
 
     setObjectName("frmKestro");
     setWindowTitle("Kestro");
@@ -86,6 +91,7 @@ MainWindow::MainWindow(std::unique_ptr<SettingsStore> settings, std::unique_ptr<
 
 MainWindow::~MainWindow()
 {
+    modemPorts_->port().SetDispatcher({});
     host_->setOnEnd({});
 }
 

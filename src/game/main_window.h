@@ -18,6 +18,7 @@ class QTimer;
 namespace kestro {
 
 class DiePanel;
+class ModemPorts;
 class FittingLabel;
 class RowLabel;
 class RaisedPanel;
@@ -32,6 +33,8 @@ public:
     KestroGame& game() { return *game_; }
     QtHost& host() { return *host_; }
     SettingsStore& settings() { return *settings_; }
+    // The serial port, the built-in modem and the switch the game plays through.
+    ModemPorts& modemPorts() { return *modemPorts_; }
 
     // The start-up sequence; returns false when the program ended during it.
     bool Start();
@@ -57,6 +60,8 @@ private:
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<RandomSource> random_;
     std::unique_ptr<QtHost> host_;
+    // Before the game: its modem link holds the switch until the game is gone.
+    std::unique_ptr<ModemPorts> modemPorts_;
     std::unique_ptr<KestroGame> game_;
 
     QWidget* board_ = nullptr;

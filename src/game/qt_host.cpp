@@ -9,6 +9,7 @@
 #include "dialogs/splash_form.h"
 #include "dialogs/splash_window.h"
 #include "main_window.h"
+#include "modem/connect_dialog.h"
 #include "modem/modem_messages_window.h"
 #include "twips.h"
 
@@ -93,6 +94,23 @@ void QtHost::RunPlayersDialog(PlayersForm& form)
     if (wasBusy) SetBusyPointer(false);
     dialog.exec();
     if (wasBusy && !form.closed()) SetBusyPointer(true);
+}
+
+bool QtHost::RunConnectDialog()
+{
+    // Over the Players dialog when it is the open modal window.
+    QWidget* parent = QApplication::activeModalWidget();
+    if (!parent && window_.isVisible()) parent = &window_;
+    ConnectDialog dialog(window_.game(), parent);
+    if (connectDriver_) {
+        QTimer::singleShot(0, &dialog, [this, &dialog] { connectDriver_(dialog); });
+    }
+    const bool wasBusy = busy_;
+    if (wasBusy) SetBusyPointer(false);
+    dialog.exec();
+    if (wasBusy) SetBusyPointer(true);
+    window_.Refresh();
+    return dialog.form().ConnectCompleted() && dialog.form().closesPlayersDialog();
 }
 
 void QtHost::ShowSplash()

@@ -12,6 +12,7 @@ class QWidget;
 namespace kestro {
 
 class ColorsDialog;
+class ConnectDialog;
 class MainWindow;
 class MessagesDialog;
 class ModemMessagesWindow;
@@ -27,6 +28,13 @@ public:
     std::string InputBox(const std::string& prompt, const std::string& title,
                          const std::string& preset) override;
     void RunPlayersDialog(PlayersForm& form) override;
+    // The connection dialog over the Players dialog, modally.
+    bool RunConnectDialog() override;
+    // Called with each connection dialog once it is shown (tests click in it).
+    void setConnectDialogDriver(std::function<void(ConnectDialog&)> driver)
+    {
+        connectDriver_ = std::move(driver);
+    }
     // Shows the splash window and waits in a local event loop until it closes.
     void ShowSplash() override;
     void RunFinalStandings(StandingsForm& form) override;
@@ -82,6 +90,7 @@ private:
     MainWindow& window_;
     HostScript* script_ = nullptr;
     std::function<void(PlayersDialog&)> playersDriver_;
+    std::function<void(ConnectDialog&)> connectDriver_;
     std::function<void(StandingsWindow&)> standingsDriver_;
     QPointer<StandingsWindow> standings_;
     QPointer<ColorsDialog> colors_;

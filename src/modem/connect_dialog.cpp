@@ -2,7 +2,12 @@
 
 #include "game/application_icon.h"
 #include "game/twips.h"
+#include "dial_string.h"
+#include "modem_port_switch.h"
+#include "modem_ports.h"
 #include "modem_setup_dialog.h"
+#include "tcp_network.h"
+#include "game/kestro_game.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -43,7 +48,7 @@ void SetTextQuietly(QLineEdit* box, const std::string& text)
 
 } // namespace
 
-ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent), form_(game)
+ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent), game_(game), form_(game)
 {
     setObjectName("frmConnect");
     setWindowTitle("Modem-to-Modem Connect");
@@ -189,12 +194,26 @@ void ConnectDialog::Paint()
     cmdModemSetup_->setEnabled(c.setup);
     cmdHelp_->setEnabled(c.help);
     cmdCancel_->setEnabled(c.cancel);
-    lblStatus_->setText(QString::fromStdString(form_.status()));
+    lblStatus_->setText(QString::fromStdString(StatusText()));
     lblStatus_->setVisible(form_.statusVisible());
     const ConnectFocus focus = form_.TakeFocusRequest();
     if (focus == ConnectFocus::Name) txtName_->setFocus();
     if (focus == ConnectFocus::Phone) txtPhone_->setFocus();
     painting_ = false;
+}
+
+std::string ConnectDialog::StatusText()
+{
+    const bool waitingOnInternet = form_.mode() == ConnectMode::Answer && form_.statusVisible() &&
+                                   form_.status() == "Waiting for call..." &&
+                                   form_.portIndex() + 1 == kInternetPortNumber;
+    if (!waitingOnInternet) {
+        waitingText_.clear();
+        return form_.status();
+    }
+    if (waitingText_.empty())
+        waitingText_ = WaitingForCallText(TcpNetwork::ReachableAddresses(), ReadAnswerPort(game_.settings()));
+    return waitingText_;
 }
 
 void ConnectDialog::MirrorTimers()

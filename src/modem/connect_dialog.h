@@ -36,7 +36,13 @@ private:
     void Paint();
     void MirrorTimers();
 
+    // The status line's text: the form's, except while waiting for a call on
+    // the built-in modem, where it says where this machine can be reached.
+    std::string StatusText();
+
+    KestroGame& game_;
     ConnectForm form_;
+    std::string waitingText_;  // worked out once per wait
     bool painting_ = false;
     QLineEdit* txtName_ = nullptr;
     QComboBox* cboComputerPlayers_ = nullptr;

@@ -1,0 +1,42 @@
+#include "modem_ports.h"
+
+#include "dial_string.h"
+
+namespace kestro {
+
+StoredAnswerPortModem::StoredAnswerPortModem(ModemScheduler& scheduler, Network& network,
+                                             SettingsStore& settings)
+    : HayesModem(scheduler, network), settings_(settings)
+{
+    SetAnswerPort(ReadAnswerPort(settings_));
+}
+
+void StoredAnswerPortModem::Open()
+{
+    if (!IsOpen()) SetAnswerPort(ReadAnswerPort(settings_));
+    HayesModem::Open();
+}
+
+ModemPorts::ModemPorts(SettingsStore& settings)
+    : serial_(settings), modem_(scheduler_, network_, settings), switch_(serial_, modem_)
+{
+    modem_.SetCommPort(kInternetPortNumber);
+}
+
+ModemPorts::~ModemPorts() = default;
+
+std::string WaitingForCallText(const std::vector<std::string>& addresses, uint16_t port)
+{
+    // A few addresses at most: the status line is one line.
+    constexpr std::size_t kShown = 3;
+    std::string text = "Waiting for a call";
+    if (addresses.empty()) return text + " on port " + std::to_string(port);
+    text += " at ";
+    for (std::size_t i = 0; i < addresses.size() && i < kShown; ++i) {
+        if (i > 0) text += ", ";
+        text += addresses[i];
+    }
+    return text + " port " + std::to_string(port);
+}
+
+} // namespace kestro

@@ -1,0 +1,53 @@
+#pragma once
+// The ports one main window's game can play through: the serial port, the
+// built-in network modem (its TCP network and its timers on the event loop), and
+// the switch in front of them that the game's modem link uses. Each window owns
+// its own set.
+#include "hayes_modem.h"
+#include "modem_port_switch.h"
+#include "qt_modem_scheduler.h"
+#include "serial_modem_port.h"
+#include "tcp_network.h"
+#include "settings/settings_store.h"
+
+#include <string>
+
+namespace kestro {
+
+// The built-in modem, reading its answer port from the store each time the port
+// opens, so that a port changed in the program applies to the next call.
+class StoredAnswerPortModem : public HayesModem {
+public:
+    StoredAnswerPortModem(ModemScheduler& scheduler, Network& network, SettingsStore& settings);
+    void Open() override;
+
+private:
+    SettingsStore& settings_;
+};
+
+class ModemPorts {
+public:
+    // `settings` must outlive the ports.
+    explicit ModemPorts(SettingsStore& settings);
+    ~ModemPorts();
+    ModemPorts(const ModemPorts&) = delete;
+    ModemPorts& operator=(const ModemPorts&) = delete;
+
+    ModemPortSwitch& port() { return switch_; }
+    SerialModemPort& serial() { return serial_; }
+    HayesModem& builtIn() { return modem_; }
+    TcpNetwork& network() { return network_; }
+
+private:
+    SerialModemPort serial_;
+    TcpNetwork network_;
+    QtModemScheduler scheduler_;
+    StoredAnswerPortModem modem_;
+    ModemPortSwitch switch_;
+};
+
+// What the connection dialog's status line says while this machine waits for a
+// call on the built-in modem: where it can be reached.
+std::string WaitingForCallText(const std::vector<std::string>& addresses, uint16_t port);
+
+} // namespace kestro

@@ -1,0 +1,210 @@
+// Guards modem play in the running program: each main window plays through its
+// own switch of serial port and built-in modem; the Players dialog's "&Modem..."
+// runs the connection dialog modally over it, Cancel returns to it, and two
+// windows in one process, one answering and one dialling "127.0.0.1:port" on
+// "Internet" over real loopback TCP, reach modem play with the same seats.
+#include "dialogs/players_dialog.h"
+#include "dialogs/players_form.h"
+#include "game/main_window.h"
+#include "modem/connect_dialog.h"
+#include "modem/modem_ports.h"
+#include "settings/qt_settings_store.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using namespace kestro;
+
+namespace {
+
+constexpr int kHandshakeTimeoutMs = 60000;
+
+template <class T> T* Find(QWidget& parent, const char* name)
+{
+    T* widget = parent.findChild<T*>(name);
+    if (!widget) qFatal("no control %s", name);
+    return widget;
+}
+
+// A main window with its own store in a temporary folder and its own dice.
+struct Machine {
+    QTemporaryDir dir;
+    HostScript script;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Machine(const std::string& name, int internetAnswerPort = 0)
+    {
+        auto store = std::make_unique<QtSettingsStore>(dir.filePath("Kestro.ini"));
+        store->WriteSetting("Modem", "Name", name);
+        store->WriteSetting("Modem", "ComputerPlayers", "0");
+        store->WriteSetting("Modem", "PlayerOrder", "0");  // the caller goes first
+        if (internetAnswerPort > 0) store->WriteSetting("Modem", "AnswerPort", std::to_string(internetAnswerPort));
+        window = std::make_unique<MainWindow>(std::move(store), std::make_unique<StdRandomSource>());
+        window->host().setScript(&script);
+        window->host().setSplashEnabled(false);
+    }
+    KestroGame& game() { return window->game(); }
+
+    // Starts the program; in the Players dialog clicks "&Modem...", then hands the
+    // connection dialog to `drive`.
+    void StartThroughModem(std::function<void(ConnectDialog&)> drive)
+    {
+        window->host().setPlayersDialogDriver([](PlayersDialog& players) {
+            Find<QPushButton>(players, "cmdModem")->click();
+        });
+        window->host().setConnectDialogDriver(std::move(drive));
+        window->Start();
+    }
+};
+
+// A port no one listens on now, for the answering side.
+int FreePort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0)) qFatal("no free port");
+    return probe.serverPort();
+}
+
+void Choose(ConnectDialog& dialog, const char* list, const QString& entry)
+{
+    auto* box = Find<QComboBox>(dialog, list);
+    const int index = box->findText(entry);
+    if (index < 0) qFatal("no entry %s", qPrintable(entry));
+    box->setCurrentIndex(index);
+}
+
+std::string Seats(const GameState& s)
+{
+    std::string text;
+    for (const PlayerRecord& p : s.Players) text += p.Name + (p.Kind == kComputer ? "(C) " : " ");
+    return text;
+}
+
+} // namespace
+
+class TestModemPlay : public QObject {
+    Q_OBJECT
+private slots:
+    void eachWindowOwnsItsPortsAndTheSwitchRoutes();
+    void modemButtonRunsTheConnectDialogModallyAndCancelReturns();
+    void statusLineSaysWhereAWaitingMachineCanBeReached_data();
+    void statusLineSaysWhereAWaitingMachineCanBeReached();
+    void twoWindowsReachModemPlayOverLoopback();
+};
+
+void TestModemPlay::eachWindowOwnsItsPortsAndTheSwitchRoutes()
+{
+    Machine a("Ann"), b("Bob");
+    QVERIFY(&a.window->modemPorts() != &b.window->modemPorts());
+    ModemPortSwitch& port = a.window->modemPorts().port();
+    QCOMPARE(a.game().modem().port(), static_cast<ModemPort*>(&port));
+    port.SetCommPort(5);
+    QVERIFY(port.builtInChosen());
+    port.Open();
+    QVERIFY(a.window->modemPorts().builtIn().IsOpen());
+    QVERIFY(!a.window->modemPorts().serial().IsOpen());
+    port.Output("ATS7=45\r");
+    QCOMPARE(a.window->modemPorts().builtIn().Register(7), 45);
+    QCOMPARE(b.window->modemPorts().builtIn().Register(7), 50);
+    port.SetCommPort(1);
+    QVERIFY(!a.window->modemPorts().builtIn().IsOpen());
+    QVERIFY(!port.builtInChosen());
+}
+
+void TestModemPlay::modemButtonRunsTheConnectDialogModallyAndCancelReturns()
+{
+    Machine m("Ann");
+    bool ran = false;
+    QPointer<PlayersDialog> playersSeen;
+    m.window->host().setPlayersDialogDriver([&](PlayersDialog& players) {
+        playersSeen = &players;
+        Find<QPushButton>(players, "cmdModem")->click();
+        // Back in the Players dialog, still open; then leave it by OK.
+        QVERIFY(ran);
+        QVERIFY(players.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&players));
+        Find<QPushButton>(players, "cmdOK")->click();
+    });
+    m.window->host().setConnectDialogDriver([&](ConnectDialog& dialog) {
+        ran = true;
+        QVERIFY(dialog.isModal());
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(&dialog));
+        QCOMPARE(dialog.parentWidget(), static_cast<QWidget*>(playersSeen.data()));
+        Find<QPushButton>(dialog, "cmdCancel")->click();
+    });
+    m.window->Start();
+    QVERIFY(ran);
+    QVERIFY(!m.game().state().ModemGame);
+}
+
+void TestModemPlay::statusLineSaysWhereAWaitingMachineCanBeReached_data()
+{
+    QTest::addColumn<QStringList>("addresses");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("none") << QStringList{} << "Waiting for a call on port 29870";
+    QTest::newRow("IPv4 and IPv6") << QStringList{"192.168.1.5", "2001:db8::5"}
+                                   << "Waiting for a call at 192.168.1.5, 2001:db8::5 port 29870";
+    QTest::newRow("at most three") << QStringList{"10.0.0.1", "10.0.0.2", "10.0.0.3", "10.0.0.4"}
+                                   << "Waiting for a call at 10.0.0.1, 10.0.0.2, 10.0.0.3 port 29870";
+}
+
+void TestModemPlay::statusLineSaysWhereAWaitingMachineCanBeReached()
+{
+    QFETCH(QStringList, addresses);
+    QFETCH(QString, expected);
+    std::vector<std::string> list;
+    for (const QString& a : addresses) list.push_back(a.toStdString());
+    QCOMPARE(QString::fromStdString(WaitingForCallText(list, 29870)), expected);
+}
+
+void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
+{
+    const int answerPort = FreePort();
+    Machine answering("Ann", answerPort), calling("Bob");
+    bool callerStarted = false;
+    QString waitingStatus;
+    answering.StartThroughModem([&](ConnectDialog& dialog) {
+        Choose(dialog, "cboMode", "Answer");
+        Choose(dialog, "cboCOM", "Internet");
+        Find<QPushButton>(dialog, "cmdConnect")->click();
+        // Waiting for the call, the status line says where.
+        auto* status = Find<QLabel>(dialog, "lblStatus");
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible() && status->text().startsWith("Waiting for a call"),
+                                 kHandshakeTimeoutMs);
+        waitingStatus = status->text();
+        // The second machine starts while this dialog stays open and waits.
+        callerStarted = true;
+        calling.StartThroughModem([&](ConnectDialog& other) {
+            Choose(other, "cboMode", "Call");
+            Choose(other, "cboCOM", "Internet");
+            QTest::keyClicks(Find<QLineEdit>(other, "txtPhone"), QString("127.0.0.1:%1").arg(answerPort));
+            Find<QPushButton>(other, "cmdConnect")->click();
+        });
+    });
+    QVERIFY(callerStarted);
+    QVERIFY2(waitingStatus.endsWith(QString(" port %1").arg(answerPort)), qPrintable(waitingStatus));
+
+    const GameState& a = answering.game().state();
+    const GameState& c = calling.game().state();
+    QTRY_VERIFY_WITH_TIMEOUT(a.ModemGame && c.ModemGame, kHandshakeTimeoutMs);
+    QCOMPARE(QString::fromStdString(Seats(a)), QString("Bob Ann "));
+    QCOMPARE(Seats(a), Seats(c));
+    QVERIFY(answering.window->modemPorts().port().builtInChosen());
+    QVERIFY(calling.window->modemPorts().port().CDHolding());
+    QVERIFY(answering.window->modemPorts().port().CDHolding());
+    // The Players dialogs closed with the connection dialogs.
+    QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+}
+
+QTEST_MAIN(TestModemPlay)
+#include "test_modem_play.moc"
