@@ -13,8 +13,11 @@
 #include "dialogs/splash_window.h"
 #include "game/application_font.h"
 #include "game/main_window.h"
+#include "game/virtual_clock.h"
+#include "modem/connect_dialog.h"
 #include "modem/modem_messages_window.h"
 #include "modem/modem_setup_dialog.h"
+#include "modem/scripted_modem_port.h"
 #include "settings/memory_settings_store.h"
 
 #include <QApplication>
@@ -65,6 +68,7 @@ struct Stage {
     std::unique_ptr<kestro::SplashForm> splashForm;
     std::unique_ptr<kestro::SplashWindow> splash;
     std::unique_ptr<QWidget> dialog;  // a dialog built by the scene
+    std::shared_ptr<void> keep;       // anything else the scene needs until its picture is taken
 
     // Presses Roll with these faces coming up.
     void Roll(std::initializer_list<int> faces)
@@ -295,6 +299,146 @@ QWidget* ModemMessages(Stage& stage)
     return &messages;
 }
 
+// Picks an entry of one of the connection dialog's lists as a user would.
+void Choose(QWidget& dialog, const char* list, const char* entry)
+{
+    auto* box = dialog.findChild<QComboBox*>(list);
+    box->setCurrentIndex(box->findText(entry));
+}
+
+void Type(QWidget& dialog, const char* box, const char* text)
+{
+    auto* edit = dialog.findChild<QLineEdit*>(box);
+    edit->setText(text);
+    emit edit->textEdited(edit->text());
+}
+
+// The connection dialog filled in to call a friend across the internet.
+QWidget* ConnectCall(Stage& stage)
+{
+    auto dialog = std::make_unique<kestro::ConnectDialog>(stage.window.game(), nullptr);
+    Type(*dialog, "txtName", "Ann");
+    Choose(*dialog, "cboComputerPlayers", "2");
+    Choose(*dialog, "cboPlayerOrder", "Receiver goes first");
+    Choose(*dialog, "cboMode", "Call");
+    Choose(*dialog, "cboCOM", "Internet");
+    Type(*dialog, "txtPhone", "kestro.example.org:29870");
+    stage.dialog = std::move(dialog);
+    return stage.dialog.get();
+}
+
+// The connection dialog answering on the built-in modem: Connect pressed, the
+// modem set up, and the status line saying where this machine can be reached.
+QWidget* ConnectAnswer(Stage& stage)
+{
+    stage.window.settings().WriteSetting("Modem", "AnswerPort", "29871");
+    auto dialog = std::make_unique<kestro::ConnectDialog>(stage.window.game(), nullptr);
+    Type(*dialog, "txtName", "Bob");
+    Choose(*dialog, "cboMode", "Answer");
+    Choose(*dialog, "cboCOM", "Internet");
+    dialog->findChild<QPushButton*>("cmdConnect")->click();
+    dialog->FireTimer(kestro::ConnectTimer::Initialize);
+    for (int i = 0; i < kestro::kAbandonableTicks; ++i) dialog->FireTimer(kestro::ConnectTimer::Connect);
+    stage.dialog = std::move(dialog);
+    return stage.dialog.get();
+}
+
+// Two copies of the game in one modem game, their ports joined back to back.
+struct ModemGamePair {
+    ModemGamePair(MainWindow& callerWindow, std::unique_ptr<MainWindow> answererWindow)
+        : caller(callerWindow), answerer(std::move(answererWindow))
+    {
+        callingPort.JoinTo(&answeringPort);
+        answeringPort.JoinTo(&callingPort);
+    }
+    ~ModemGamePair()
+    {
+        caller.game().modem().SetPort(nullptr);
+        answerer->game().modem().SetPort(nullptr);
+    }
+    // Seats a window's game as one end of the call, as a completed handshake does.
+    static void Seat(MainWindow& window, kestro::ScriptedModemPort& port, const char* local,
+                     const char* opponent, bool isCaller, bool localFirst)
+    {
+        kestro::GameState& s = window.game().state();
+        s.ModemGame = true;
+        s.LocalName = local;
+        s.OpponentName = opponent;
+        s.IsCaller = isCaller;
+        s.LocalGoesFirst = localFirst ? "Y" : "N";
+        s.RandomPlayerOrder = "N";
+        window.game().modem().SetPort(&port);
+        window.game().modem().CommEventsEnabled = true;
+        port.Open();
+        port.SetCarrier(true);
+        window.game().modem().UpdateModemMode(-1);
+        window.game().Activate();
+    }
+    // Both machines' timers on by `ms`, 50 ms at a time, in one time order.
+    void Pass(int ms)
+    {
+        for (int t = 0; t < ms; t += 50) {
+            callerClock.Advance(50);
+            answererClock.Advance(50);
+        }
+    }
+
+    MainWindow& caller;
+    std::unique_ptr<MainWindow> answerer;
+    kestro::ScriptedModemPort callingPort, answeringPort;
+    kestro::VirtualClock callerClock{caller.game()};
+    kestro::VirtualClock answererClock{answerer->game()};
+};
+
+// Both boards of a modem game side by side: Alice (calling) has rolled and set
+// a die aside, and Bob's board has replayed the roll and the click.
+QWidget* ModemBoards(Stage& stage)
+{
+    auto answerer = std::make_unique<MainWindow>(std::make_unique<kestro::MemorySettingsStore>(),
+                                                 std::make_unique<FixedRandomSource>());
+    answerer->settings().WriteSetting("Settings", "PlayingOrder", "0");
+    auto script = std::make_shared<kestro::HostScript>();
+    answerer->host().setScript(script.get());
+    answerer->host().setSplashEnabled(false);
+    answerer->host().setPlayersDialogDriver([](PlayersDialog& dialog) {
+        SeatTwoPeople(dialog);
+        dialog.okButton()->click();
+    });
+    if (!answerer->Start()) return nullptr;
+    auto pair = std::make_shared<ModemGamePair>(stage.window, std::move(answerer));
+    ModemGamePair::Seat(stage.window, pair->callingPort, "Alice", "Bob", true, true);
+    ModemGamePair::Seat(*pair->answerer, pair->answeringPort, "Bob", "Alice", false, false);
+    pair->Pass(1000);
+    stage.Roll({1, 5, 2, 2, 3, 6});
+    pair->Pass(2000);
+    stage.window.game().ClickDie(0);  // as a click on the die does
+    stage.window.Refresh();
+    pair->Pass(2000);
+    // The timers ran here without the windows, which draw the state now.
+    stage.window.Refresh();
+    pair->answerer->Refresh();
+
+    // One picture of the two windows, the caller's on the left.
+    MainWindow& left = stage.window;
+    MainWindow& right = *pair->answerer;
+    const int gap = 16;
+    const qreal ratio = left.devicePixelRatioF();
+    const QSize size(left.width() + gap + right.width(), std::max(left.height(), right.height()));
+    QPixmap composed(size * ratio);
+    composed.setDevicePixelRatio(ratio);
+    composed.fill(Qt::darkGray);
+    QPainter painter(&composed);
+    painter.drawPixmap(0, 0, left.grab());
+    painter.drawPixmap(left.width() + gap, 0, right.grab());
+    painter.end();
+    auto* picture = new QLabel;
+    picture->setPixmap(composed);
+    picture->resize(size);
+    stage.dialog.reset(picture);
+    stage.keep = std::shared_ptr<void>(new std::pair<std::shared_ptr<ModemGamePair>, std::shared_ptr<kestro::HostScript>>(pair, script));
+    return picture;
+}
+
 QWidget* StandingsDuringPlay(Stage& stage)
 {
     SetScores(stage, {3250, 7400, 3250});
@@ -313,7 +457,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 20> kScenes = {{
+const std::array<Scene, 23> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -334,6 +478,9 @@ const std::array<Scene, 20> kScenes = {{
     {"about.png", false, {}, AboutBox},
     {"modem_setup.png", false, {}, ModemSetup},
     {"modem_messages.png", false, SeatTwoPeople, ModemMessages},
+    {"connect_call.png", false, {}, ConnectCall},
+    {"connect_answer.png", false, {}, ConnectAnswer},
+    {"modem_boards.png", false, SeatTwoPeople, ModemBoards},
 }};
 
 // Runs one scene in a fresh window and saves its picture; false when it failed.
@@ -346,7 +493,7 @@ bool Shoot(const Scene& scene, const QDir& folder)
     kestro::HostScript script;  // message boxes answer from here instead of showing
     window.host().setScript(&script);
     window.host().setSplashEnabled(false);  // start-up would wait for it; splash.png draws it
-    Stage stage{window, dice, nullptr, {}, {}, {}};
+    Stage stage{window, dice, nullptr, {}, {}, {}, {}};
     QPixmap picture;
     auto take = [&] {
         if (QWidget* widget = scene.build(stage)) picture = widget->grab();
