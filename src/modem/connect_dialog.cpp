@@ -9,12 +9,16 @@
 #include "tcp_network.h"
 #include "game/kestro_game.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace kestro {
 
@@ -144,6 +148,16 @@ QComboBox* ConnectDialog::AddList(const char* name, const char* label, int y, co
     list->setEditable(false);
     for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
     list->setGeometry(TwipsRect(kControlLeft, y, kControlWidth, 315));
+    // The closed box is narrower than its longer entries ("Receiver goes first"):
+    // the open list is as wide as the longest, and the box names its entry in full
+    // as its tooltip.
+    QAbstractItemView* view = list->view();
+    int longest = 0;
+    for (int i = 0; i < list->count(); ++i)
+        longest = std::max(longest, view->fontMetrics().horizontalAdvance(list->itemText(i)));
+    view->setMinimumWidth(longest + view->verticalScrollBar()->sizeHint().width() + 24);
+    connect(list, &QComboBox::currentTextChanged, list, [list](const QString& text) { list->setToolTip(text); });
+    list->setToolTip(list->currentText());
     MakeLabel(this, label, y, list);
     return list;
 }

@@ -5,6 +5,7 @@
 #include "connect_fixture.h"
 #include "modem/connect_dialog.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -31,6 +32,7 @@ private slots:
     void editsReachTheFormAndStatesShow();
     void stagesRunOnRealTimersUntilCancel();
     void refusedConnectFocusesTheBox();
+    void listsShowTheirLongestEntryInFull();
 };
 
 void TestConnectDialog::editsReachTheFormAndStatesShow()
@@ -115,6 +117,23 @@ void TestConnectDialog::refusedConnectFocusesTheBox()
     name->setFocus();
     QTest::keyClicks(name, "x");
     QVERIFY(name->hasFocus());
+}
+
+// The closed boxes keep their narrow place; the open lists show every entry in
+// full, and each box names its current entry in full as its tooltip.
+void TestConnectDialog::listsShowTheirLongestEntryInFull()
+{
+    ConnectMachine m("Alice", true);
+    ConnectDialog dialog(m.game, nullptr);
+    auto* order = dialog.findChild<QComboBox*>("cboPlayerOrder");
+    order->setCurrentIndex(int(PlayerOrderChoice::ReceiverFirst));
+    QCOMPARE(order->toolTip(), QString("Receiver goes first"));
+    for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+        QCOMPARE(list->toolTip(), list->currentText());
+        for (int i = 0; i < list->count(); ++i)
+            QVERIFY2(list->view()->fontMetrics().horizontalAdvance(list->itemText(i)) < list->view()->minimumWidth(),
+                     qPrintable(list->itemText(i)));
+    }
 }
 
 QTEST_MAIN(TestConnectDialog)
