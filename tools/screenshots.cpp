@@ -327,6 +327,33 @@ QWidget* ConnectCall(Stage& stage)
     return stage.dialog.get();
 }
 
+// The call filled in, with the Player Order list open over the dialog.
+QWidget* ConnectOrderListOpen(Stage& stage)
+{
+    ConnectCall(stage);
+    QWidget* dialog = stage.dialog.get();
+    dialog->show();
+    auto* list = dialog->findChild<QComboBox*>("cboPlayerOrder");
+    list->showPopup();
+    QWidget* popup = list->view()->window();
+    const QRect dialogPlace = dialog->geometry();
+    const QRect popupPlace(popup->mapToGlobal(QPoint(0, 0)), popup->size());
+    const QRect whole = dialogPlace.united(popupPlace);
+    QPixmap composed(whole.size() * dialog->devicePixelRatioF());
+    composed.setDevicePixelRatio(dialog->devicePixelRatioF());
+    composed.fill(dialog->palette().color(QPalette::Window));
+    QPainter painter(&composed);
+    painter.drawPixmap(dialogPlace.topLeft() - whole.topLeft(), dialog->grab());
+    painter.drawPixmap(popupPlace.topLeft() - whole.topLeft(), popup->grab());
+    painter.end();
+    list->hidePopup();
+    auto* picture = new QLabel;
+    picture->setPixmap(composed);
+    picture->resize(whole.size());
+    stage.keep = std::shared_ptr<QWidget>(picture);
+    return picture;
+}
+
 // The connection dialog answering on the built-in modem: Connect pressed, the
 // modem set up, and the status line saying where this machine can be reached.
 QWidget* ConnectAnswer(Stage& stage)
@@ -457,7 +484,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 23> kScenes = {{
+const std::array<Scene, 24> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -479,6 +506,7 @@ const std::array<Scene, 23> kScenes = {{
     {"modem_setup.png", false, {}, ModemSetup},
     {"modem_messages.png", false, SeatTwoPeople, ModemMessages},
     {"connect_call.png", false, {}, ConnectCall},
+    {"connect_order_list_open.png", false, {}, ConnectOrderListOpen},
     {"connect_answer.png", false, {}, ConnectAnswer},
     {"modem_boards.png", false, SeatTwoPeople, ModemBoards},
 }};
