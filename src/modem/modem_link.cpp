@@ -67,7 +67,10 @@ void ModemLink::OnComm(int code)
                 if (port_) AppendToModemInBuffer(port_->Input());
                 break;
             case kCommEvCD:
-                if (port_ && !port_->CDHolding()) UpdateModemMode(0);
+                if (port_ && !port_->CDHolding()) {
+                    ActOnFramesLeftBehind();
+                    UpdateModemMode(0);
+                }
                 break;
             case kCommEventCDTO:
                 game_.host().ShowMessage("Timed out.  Could not connect.", "Could not connect",
@@ -89,6 +92,24 @@ void ModemLink::OnComm(int code)
         });
     }
     NormalPointer();
+}
+
+void ModemLink::ActOnFramesLeftBehind()
+{
+    // The other copy often hangs up right after its last message (a bank that
+    // ends the game, then "No" to another game): what it sent before the carrier
+    // went is still acted on, so that both boards end alike.
+    if (!game_.state().ModemGame) return;
+    constexpr int kMostReads = 1000;   // 25,000 characters: more than the port and the buffer hold
+    constexpr int kMostFrames = 300;   // more complete frames than the bounded buffer holds
+    for (int read = 0; port_ && port_->IsOpen() && port_->InBufferCount() > 0 && read < kMostReads; ++read)
+        AppendToModemInBuffer(port_->Input());
+    for (int taken = 0; taken < kMostFrames && game_.state().ModemGame && !game_.ended(); ++taken) {
+        if (!FindFrame(modemInBuffer_)) break;
+        const std::size_t before = modemInBuffer_.size();
+        PollModem();
+        if (modemInBuffer_.size() == before) break;  // a poll already under way took nothing
+    }
 }
 
 void ModemLink::PollModem()

@@ -51,6 +51,8 @@ public:
     bool OpponentReady = false;
 
 private:
+    // Acts on every complete frame already received, when the carrier has gone.
+    void ActOnFramesLeftBehind();
     void ActOnGameMessage(const std::string& body);
     void ActOnPlayerOrder(const std::string& body);
     void ActOnScore(const std::string& body);

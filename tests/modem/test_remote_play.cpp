@@ -210,6 +210,28 @@ private slots:
         QVERIFY(!ann.state().timer(TimerId::SpaceModemRolling).enabled());
     }
 
+    // The other copy hangs up right after its bank: the bank, already received,
+    // still lands on this board before modem play ends.
+    void aBankSentJustBeforeTheHangUpStillLands()
+    {
+        TwoBoards b({{"Ann", kHuman, 14500}, {"Bob", kHuman, 1000}}, "Ann", "Bob", true);
+        Machine& ann = b.calling;
+        Machine& bob = b.answering;
+        ann.random.PushFaces({1, 1, 1, 5, 2, 3});
+        bob.random.PushFaces({6, 6, 6, 6, 6, 6});
+        ann.game.RollDice();
+        b.Pass(800);
+        ann.game.ClickScore();
+        QCOMPARE(ann.host.sent.back(), std::string("SCORE=15550"));
+        bob.port.SetCarrier(false);
+        QVERIFY(!bob.state().ModemGame);
+        QCOMPARE(bob.state().Players[0].Score, int16_t(15550));
+        QCOMPARE(bob.state().CurrentPlayer, int16_t(1));
+        QCOMPARE(bob.state().FinalRoundPlayer, int16_t(0));
+        QCOMPARE(Boxes(bob.host.script), std::string("Disconnected from Ann/You were disconnected from Ann"));
+        QVERIFY(bob.game.modem().ModemInBuffer().empty());
+    }
+
     // A line lost in the middle of a computer's turn ends that turn: none of its
     // follow-up timers plays on on the board that has left modem play.
     void aComputersTurnStopsWhenTheLineIsLost()
