@@ -94,8 +94,9 @@ int RunCopy(QApplication& app, const QStringList& args)
     QPointer<ConnectDialog> connecting;
     host.setOnEnd([&] { app.exit(finished ? 0 : 3); });
     host.setPlayersDialogDriver([&](PlayersDialog& players) {
-        // After the game a new one may be offered: leave it.
-        Find<QPushButton>(players, finished ? "cmdCancel" : "cmdModem")->click();
+        // When the line went down before this copy answered No, the game goes
+        // on as a new game on this machine alone: this copy is done, so it exits.
+        Find<QPushButton>(players, finished ? "cmdExit" : "cmdModem")->click();
     });
     host.setConnectDialogDriver([&](ConnectDialog& dialog) {
         connecting = &dialog;
@@ -213,14 +214,18 @@ private slots:
 
 void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd_data()
 {
+    // Who answers No first: that copy hangs up, and the other one still shows
+    // its standings when the line goes down.
     QTest::addColumn<QString>("family");
-    QTest::newRow("IPv4") << "ipv4";
-    QTest::newRow("IPv6") << "ipv6";
+    QTest::addColumn<bool>("answererFirst");
+    QTest::newRow("IPv4, the answering copy leaves first") << "ipv4" << true;
+    QTest::newRow("IPv6, the calling copy leaves first") << "ipv6" << false;
 }
 
 void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd()
 {
     QFETCH(QString, family);
+    QFETCH(bool, answererFirst);
     const bool v6 = family == "ipv6";
     // A free port: bound on the loopback address and released.
     int port = 0;
@@ -253,9 +258,12 @@ void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd()
     const auto left = [&] { return int(std::max<qint64>(1000, kGameLimitMs - clock.elapsed())); };
     QTRY_VERIFY_WITH_TIMEOUT((!answer.finalLine().isEmpty() && !call.finalLine().isEmpty()) ||
                                  answer.done() || call.done(), left());
-    // Both show the final standings: both answer No.
-    answer.process.write("NO\n");
-    call.process.write("NO\n");
+    // Both show the final standings: one answers No and is gone, then the other.
+    Copy& first = answererFirst ? answer : call;
+    Copy& second = answererFirst ? call : answer;
+    first.process.write("NO\n");
+    QTRY_VERIFY_WITH_TIMEOUT(first.done(), left());
+    second.process.write("NO\n");
     QTRY_VERIFY_WITH_TIMEOUT(answer.done() && call.done(), left());
     const QByteArray answerLine = answer.finalLine(), callLine = call.finalLine();
     const QByteArray report = "answer: " + answer.out + answer.process.readAllStandardError() +
