@@ -9,6 +9,7 @@
 // target; otherwise a program that replays seeds (every command, the 79
 // initialization strings, dial strings, escapes) and seeded random inputs.
 #include "hayes_fixture.h"
+#include "support/fuzz_driver.h"
 #include "modem/dial_string.h"
 #include "modem/hayes_commands.h"
 #include "modem/modem_table.h"
@@ -18,7 +19,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -200,23 +200,14 @@ std::string RandomInput(std::mt19937_64& random)
 } // namespace
 
 #ifdef KESTRO_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    RunInput(input, std::hash<std::string>{}(input));
-    return 0;
-}
+KESTRO_FUZZ_ENTRY_POINT
 #else
 // fuzz_hayes_modem [random inputs] | --write-corpus DIR
 int main(int argc, char** argv)
 {
     const std::vector<std::string> corpus = SeedCorpus();
-    if (argc == 3 && std::string(argv[1]) == "--write-corpus") {
-        for (std::size_t i = 0; i < corpus.size(); ++i)
-            std::ofstream(std::string(argv[2]) + "/seed" + std::to_string(i), std::ios::binary) << corpus[i];
-        return 0;
-    }
-    const long randomInputs = argc > 1 ? std::atol(argv[1]) : 100000;
+    if (WriteCorpusIfAsked(argc, argv, corpus)) return 0;
+    const long randomInputs = RandomInputCount(argc, argv, 100000);
     for (std::size_t i = 0; i < corpus.size(); ++i) {
         RunInput(corpus[i], 0);
         RunInput(corpus[i], i + 1);

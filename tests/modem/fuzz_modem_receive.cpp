@@ -4,6 +4,7 @@
 // after every poll. Built with KESTRO_LIBFUZZER it is a libFuzzer target;
 // otherwise a program that replays a seed corpus of valid frames, split and
 // joined, and a fixed number of seeded random inputs made of frame pieces.
+#include "support/fuzz_driver.h"
 #include "game/invariants.h"
 #include "modem/modem_frames.h"
 #include "modem/modem_messages.h"
@@ -13,7 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -201,23 +201,14 @@ std::string RandomInput(std::mt19937_64& random)
 } // namespace
 
 #ifdef KESTRO_LIBFUZZER
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
-{
-    const std::string input(reinterpret_cast<const char*>(data), size);
-    RunInput(input, std::hash<std::string>{}(input));
-    return 0;
-}
+KESTRO_FUZZ_ENTRY_POINT
 #else
 // fuzz_modem_receive [random inputs] | --write-corpus DIR
 int main(int argc, char** argv)
 {
     const std::vector<std::string> corpus = SeedCorpus();
-    if (argc == 3 && std::string(argv[1]) == "--write-corpus") {
-        for (std::size_t i = 0; i < corpus.size(); ++i)
-            std::ofstream(std::string(argv[2]) + "/seed" + std::to_string(i), std::ios::binary) << corpus[i];
-        return 0;
-    }
-    const long randomInputs = argc > 1 ? std::atol(argv[1]) : 100000;
+    if (WriteCorpusIfAsked(argc, argv, corpus)) return 0;
+    const long randomInputs = RandomInputCount(argc, argv, 100000);
     // The corpus begins with the single frames, each alone and behind modem responses.
     const std::size_t singleFrames = 2 * (kBodies.size() + 3);
     for (std::size_t i = 0; i < corpus.size(); ++i) {
