@@ -1,31 +1,39 @@
 // startup_benchmark: how long Kestro takes to come up and how much memory it
-// needs, next to a bare Qt program that shows one empty main window.
+// needs, next to the least Qt program that shows a window with one label.
 //
-// Each measurement runs in a fresh child process: the tool starts itself again
-// with "--child kestro" or "--child bare". The start time is the parent's
-// CLOCK_MONOTONIC reading taken just before posix_spawn, passed to the child
-// with "--t0"; so the figure includes exec, dynamic loading and QApplication
-// set-up. The child stops the clock once its window is shown and the event queue
-// has been drained, then prints "<nanoseconds> <VmHWM in kB>" on stdout.
+// Each measurement runs in a fresh child process: Kestro is this tool started
+// again with "--t0 <ns> kestro"; the reference programs are startup_reference,
+// built beside it and linked with Qt Widgets alone ("label": one window with one
+// label, the reference the ratios are against; "empty": one empty QMainWindow).
+// The start time is the parent's CLOCK_MONOTONIC reading taken just before
+// posix_spawn, so each figure includes exec, dynamic loading and QApplication
+// set-up. Every child stops the clock at the same point (startup_child.h): its
+// window shown and the event queue drained; it reads its peak resident set
+// (VmHWM) there and prints both.
+//
+// Kestro is set up as main.cpp sets it up, with the splash skipped (it waits on
+// purpose), the Players dialog answered with OK and the settings in memory.
+// The programs take turns, run after run, so that all see the same machine load.
 //
 // The figures are printed for information only; the tool never fails on a slow
-// machine. Usage: startup_benchmark [--runs N]
+// machine, only when a child fails. Usage: startup_benchmark [--runs N]
+// (QT_QPA_PLATFORM is offscreen unless set.)
+#include "startup_child.h"
+
 #include "dialogs/players_dialog.h"
 #include "game/application_font.h"
+#include "game/application_icon.h"
 #include "game/main_window.h"
 #include "settings/memory_settings_store.h"
 
 #include <QApplication>
-#include <QMainWindow>
 #include <QPushButton>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <spawn.h>
 #include <string>
 #include <sys/wait.h>
@@ -36,6 +44,10 @@ extern char** environ;
 
 namespace {
 
+// Aims for Kestro next to the one-label program.
+constexpr double kTimeAim = 1.5;
+constexpr double kMemoryAim = 1.2;
+
 long long MonotonicNs()
 {
     timespec now{};
@@ -43,42 +55,14 @@ long long MonotonicNs()
     return now.tv_sec * 1000000000LL + now.tv_nsec;
 }
 
-// The peak resident set of this process so far, in kB.
-long PeakKb()
-{
-    std::ifstream status("/proc/self/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
-// Once the window is shown: lets the queued events run, then prints the figures.
-int RunUntilIdle(QApplication& app, long long t0)
-{
-    long long elapsed = -1;
-    QTimer::singleShot(0, &app, [&] {
-        QCoreApplication::processEvents();
-        elapsed = MonotonicNs() - t0;
-        QCoreApplication::quit();
-    });
-    app.exec();
-    std::printf("%lld %ld\n", elapsed, PeakKb());
-    return elapsed < 0 ? 1 : 0;
-}
-
-int RunChild(const std::string& kind, long long t0, int argc, char* argv[])
+int RunKestro(int argc, char* argv[], long long t0)
 {
     QApplication app(argc, argv);
-    if (kind == "bare") {
-        QMainWindow window;
-        window.show();
-        return RunUntilIdle(app, t0);
-    }
-    // Set up as main.cpp does, but with settings in memory, never the user's.
-    // The splash is skipped: it waits on purpose, and that is not start-up work.
+    // As main.cpp sets the program up, with settings in memory, never the user's.
     QApplication::setApplicationName("Kestro");
     kestro::SetApplicationFont();
+    QApplication::setWindowIcon(kestro::ApplicationIcon());
+    QGuiApplication::setDesktopFileName("kestro");
     kestro::MainWindow window(std::make_unique<kestro::MemorySettingsStore>(),
                               std::make_unique<kestro::StdRandomSource>());
     window.host().setSplashEnabled(false);
@@ -89,16 +73,19 @@ int RunChild(const std::string& kind, long long t0, int argc, char* argv[])
         std::fprintf(stderr, "Kestro ended during start-up\n");
         return 1;
     }
-    return RunUntilIdle(app, t0);
+    return startup::ReportWhenIdle(app, window, t0);
 }
 
-struct Sample {
-    double ms = 0;
-    long kb = 0;
+struct Program {
+    const char* name;
+    std::string path;
+    const char* kind;
+    std::vector<double> ms;
+    std::vector<double> kb;
 };
 
-// Starts the tool again as a child of the given kind; false when it failed.
-bool Measure(const std::string& self, const char* kind, Sample& sample)
+// Starts one child; false when it could not start, crashed or printed no figures.
+bool Measure(Program& program)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -110,9 +97,9 @@ bool Measure(const std::string& self, const char* kind, Sample& sample)
 
     const long long t0 = MonotonicNs();
     const std::string t0Text = std::to_string(t0);
-    const char* args[] = {self.c_str(), "--child", kind, "--t0", t0Text.c_str(), nullptr};
+    const char* args[] = {program.path.c_str(), "--t0", t0Text.c_str(), program.kind, nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr,
+    const int spawned = posix_spawn(&pid, program.path.c_str(), &actions, nullptr,
                                     const_cast<char**>(args), environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
@@ -125,10 +112,12 @@ bool Measure(const std::string& self, const char* kind, Sample& sample)
     int status = 0;
     waitpid(pid, &status, 0);
     long long ns = -1;
+    long kb = -1;
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lld %ld", &ns, &sample.kb) != 2 || ns < 0)
+        std::sscanf(output.c_str(), "%lld %ld", &ns, &kb) != 2 || ns < 0 || kb < 0)
         return false;
-    sample.ms = double(ns) / 1e6;
+    program.ms.push_back(double(ns) / 1e6);
+    program.kb.push_back(double(kb));
     return true;
 }
 
@@ -139,48 +128,64 @@ double Median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// The directory this tool lies in, where startup_reference is built.
+std::string OwnDirectory()
+{
+    char path[4096];
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return ".";
+    std::string text(path, size_t(n));
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? "." : text.substr(0, slash);
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc >= 5 && std::strcmp(argv[1], "--child") == 0 && std::strcmp(argv[3], "--t0") == 0)
-        return RunChild(argv[2], std::atoll(argv[4]), argc, argv);
+    const long long t0 = startup::StartTime(argc, argv);
+    if (t0 >= 0) return RunKestro(argc, argv, t0);
 
-    int runs = 5;
+    int runs = 15;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--runs") == 0 && i + 1 < argc) runs = std::atoi(argv[++i]);
+        else runs = 0;
     }
     if (runs < 1) {
-        std::fprintf(stderr, "usage: startup_benchmark [--runs N]  (N >= 1)\n");
+        std::fprintf(stderr, "usage: startup_benchmark [--runs N]  (N >= 1, default 15)\n");
         return 2;
     }
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || !*platform) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    const std::string self = "/proc/self/exe";  // this very program, wherever it lies
 
-    const char* kinds[] = {"kestro", "bare"};
-    std::vector<double> times[2];
-    long peaks[2] = {0, 0};
+    const std::string reference = OwnDirectory() + "/startup_reference";
+    Program programs[] = {{"kestro", "/proc/self/exe", "kestro", {}, {}},
+                          {"label", reference, "label", {}, {}},
+                          {"empty", reference, "empty", {}, {}}};
     for (int run = 0; run < runs; ++run) {
-        for (int k = 0; k < 2; ++k) {  // alternate, so both see the same machine load
-            Sample sample;
-            if (!Measure(self, kinds[k], sample)) {
-                std::fprintf(stderr, "startup_benchmark: the %s child failed\n", kinds[k]);
+        for (Program& program : programs) {
+            if (!Measure(program)) {
+                std::fprintf(stderr, "startup_benchmark: the %s child failed (%s)\n",
+                             program.name, program.path.c_str());
                 return 1;
             }
-            times[k].push_back(sample.ms);
-            peaks[k] = std::max(peaks[k], sample.kb);
         }
     }
 
-    const double medians[2] = {Median(times[0]), Median(times[1])};
-    std::printf("Start-up to idle main window (%d runs each, platform %s)\n", runs,
-                std::getenv("QT_QPA_PLATFORM"));
-    std::printf("%-8s %16s %16s\n", "program", "median time ms", "peak memory kB");
-    for (int k = 0; k < 2; ++k)
-        std::printf("%-8s %16.1f %16ld\n", kinds[k], medians[k], peaks[k]);
-    std::printf("ratio Kestro/bare: time %.2fx, memory %.2fx (aim: both within 1.5x; "
-                "information only)\n",
-                medians[0] / medians[1], double(peaks[0]) / double(peaks[1]));
+    std::printf("Start-up to the shown, idle window (%d runs each, platform %s; medians)\n",
+                runs, std::getenv("QT_QPA_PLATFORM"));
+    std::printf("%-8s %10s %10s %14s\n", "program", "time ms", "(min)", "peak memory kB");
+    for (const Program& program : programs)
+        std::printf("%-8s %10.1f %10.1f %14.0f\n", program.name, Median(program.ms),
+                    *std::min_element(program.ms.begin(), program.ms.end()), Median(program.kb));
+    const Program& kestro = programs[0];
+    const Program& label = programs[1];
+    const double timeRatio = Median(kestro.ms) / Median(label.ms);
+    const double memoryRatio = Median(kestro.kb) / Median(label.kb);
+    std::printf("Kestro / one-label program: time %.2fx (aim: within %.1fx) %s, "
+                "peak memory %.2fx (aim: within %.1fx) %s\n",
+                timeRatio, kTimeAim, timeRatio <= kTimeAim ? "met" : "NOT met", memoryRatio,
+                kMemoryAim, memoryRatio <= kMemoryAim ? "met" : "NOT met");
+    std::printf("(information only: the aims are never a failure)\n");
     return 0;
 }
