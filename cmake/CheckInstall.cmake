@@ -1,5 +1,6 @@
 # A test of the desktop install: installs the build into a staging folder (DESTDIR)
-# and checks that the program, its menu entry, its icon and the help are there.
+# and checks that the program, its menu entry, its icon, its AppStream entry, the
+# manual page and the documentation are there.
 #
 #   cmake -DBUILD_DIR=<build dir> -DSTAGE=<empty folder> -P CheckInstall.cmake
 if(NOT BUILD_DIR OR NOT STAGE)
@@ -20,15 +21,15 @@ macro(fail text)
   string(APPEND failures "  ${text}\n")
 endmacro()
 
-# The program: an executable ELF file.
-set(program "${root}/bin/kestro")
+# The program, among the games: an executable ELF file.
+set(program "${root}/games/kestro")
 if(EXISTS "${program}")
   file(READ "${program}" magic LIMIT 4 HEX)
   if(NOT magic STREQUAL "7f454c46")
-    fail("bin/kestro is not a program")
+    fail("games/kestro is not a program")
   endif()
 else()
-  fail("bin/kestro is missing")
+  fail("games/kestro is missing")
 endif()
 
 # The menu entry: starts the program by name with our icon, among the board games.
@@ -73,6 +74,38 @@ else()
   fail("share/icons/hicolor/scalable/apps/kestro.svg is missing")
 endif()
 
+# The AppStream entry, naming the menu entry and the program.
+set(metainfo "${root}/share/metainfo/org.example.kestro.Kestro.metainfo.xml")
+if(EXISTS "${metainfo}")
+  file(READ "${metainfo}" component)
+  foreach(part "<id>org.example.kestro.Kestro</id>"
+               "<launchable type=\"desktop-id\">kestro.desktop</launchable>"
+               "<binary>kestro</binary>")
+    string(FIND "${component}" "${part}" at)
+    if(at EQUAL -1)
+      fail("the AppStream entry lacks ${part}")
+    endif()
+  endforeach()
+else()
+  fail("share/metainfo/org.example.kestro.Kestro.metainfo.xml is missing")
+endif()
+
+# The manual page, the copyright file and the changelog, gzipped where Debian
+# wants them.
+foreach(file share/man/man6/kestro.6.gz share/doc/kestro/changelog.gz)
+  if(EXISTS "${root}/${file}")
+    file(READ "${root}/${file}" magic LIMIT 2 HEX)
+    if(NOT magic STREQUAL "1f8b")
+      fail("${file} is not gzipped")
+    endif()
+  else()
+    fail("${file} is missing")
+  endif()
+endforeach()
+if(NOT EXISTS "${root}/share/doc/kestro/copyright")
+  fail("share/doc/kestro/copyright is missing")
+endif()
+
 # The help pages, starting from the contents.
 foreach(page contents.html rules.html main_screen.html players_dialog.html
              colors_messages.html modem_play.html computer_players.html)
@@ -84,7 +117,7 @@ endforeach()
 # Nothing of the build besides (libraries, headers, test programs).
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
 foreach(file IN LISTS installed)
-  if(NOT file MATCHES "^usr/(bin/kestro|share/applications/|share/icons/|share/doc/kestro/)")
+  if(NOT file MATCHES "^usr/(games/kestro$|share/applications/|share/icons/|share/metainfo/|share/man/man6/kestro\\.6\\.gz$|share/doc-base/kestro$|share/doc/kestro/)")
     fail("unexpected file installed: ${file}")
   endif()
 endforeach()

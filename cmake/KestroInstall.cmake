@@ -3,17 +3,54 @@
 #   cmake --install <build dir>                      (or with DESTDIR=... for a staging tree)
 #   cmake --build <build dir> --target package       (writes kestro_<version>_<arch>.deb)
 #
-# The program goes to bin, its menu entry and icon where desktops look for them,
-# and the help pages (also compiled into the program) to the documentation folder.
+# The program goes to games (a game's place on Debian), its menu entry, icon and
+# AppStream entry where desktops and software centres look for them, the manual
+# page to section 6, and the help pages (also compiled into the program), the
+# copyright file and the changelog to the documentation folder.
 include(GNUInstallDirs)
 
-install(TARGETS kestro RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kestro RUNTIME DESTINATION games)
+# A stripped install (the .deb) also drops the compiler's notes, as Debian's
+# tools do; the program is linked with read-only relocations, bound at start.
+target_link_options(kestro PRIVATE -Wl,-z,relro,-z,now)
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/kestro\")
+  endif()")
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.Kestro.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KESTRO_HELP_PAGES}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro/help)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro)
+# The help pages registered with the system's documentation index.
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/kestro.doc-base
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc-base RENAME kestro)
+
+# The manual page and the changelog are installed gzipped, as Debian wants them;
+# gzip -n -9 leaves out the name and time, so the same text gives the same bytes.
+# They are compressed when CMake configures, and again whenever the text changes.
+function(kestro_gzip source output)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
+  file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
+  execute_process(COMMAND gzip -n -9 -c ${source}
+                  OUTPUT_FILE ${CMAKE_BINARY_DIR}/packaging/${output}
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "gzip could not compress ${source}")
+  endif()
+endfunction()
+kestro_gzip(${PROJECT_SOURCE_DIR}/packaging/kestro.6 kestro.6.gz)
+kestro_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/kestro.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestro)
@@ -27,10 +64,16 @@ People and computer players can share a game, and two computers can play
 one game over a pair of modems.")
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_CONTACT}")
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://kestro.example.org/")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Files owned by root with the modes Debian expects (0644 for control files).
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# cpack builds nothing itself: "package" depends on "all", and running cpack on a
+# built tree (as the package test does) leaves the build alone.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # The Qt libraries come from dpkg-shlibdeps (dpkg-dev); the plugins it cannot see
 # are listed: the window system's (qt6-qpa-plugins) and the SVG icon's (libqt6svg6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
