@@ -20,7 +20,13 @@ file(REMOVE_RECURSE "${WORK}")
 file(MAKE_DIRECTORY "${WORK}/tmp")
 set(ENV{TMPDIR} "${WORK}/tmp")
 
-execute_process(COMMAND ${cpack_PROGRAM} --config ${BUILD_DIR}/CPackConfig.cmake -B ${WORK}
+# The build tree's own CPack settings, as the "package" target uses them, but
+# without its first step: for Makefiles cpack runs the "preinstall" target, which
+# builds everything. A generator without that step packages the tree as it is
+# built and leaves the shared build folder alone.
+file(WRITE "${WORK}/CPackConfig.cmake"
+     "include(\"${BUILD_DIR}/CPackConfig.cmake\")\nset(CPACK_CMAKE_GENERATOR Ninja)\n")
+execute_process(COMMAND ${cpack_PROGRAM} --config ${WORK}/CPackConfig.cmake -B ${WORK}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE output)
 file(GLOB debs "${WORK}/*.deb")
 list(LENGTH debs count)

@@ -71,9 +71,6 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 # Files owned by root with the modes Debian expects (0644 for control files).
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
-# cpack builds nothing itself: "package" depends on "all", and running cpack on a
-# built tree (as the package test does) leaves the build alone.
-set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 # The Qt libraries come from dpkg-shlibdeps (dpkg-dev); the plugins it cannot see
 # are listed: the window system's (qt6-qpa-plugins) and the SVG icon's (libqt6svg6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
