@@ -277,6 +277,9 @@ void MainWindow::BuildTimers()
     for (int i = 0; i < kTimerCount; ++i) {
         auto* timer = new QTimer(this);
         timer->setObjectName(names[i]);
+        // The pauses of play are part of the game (the other copy of a modem game
+        // paces itself by them): a coarse timer may end one up to 5 % early or late.
+        timer->setTimerType(Qt::PreciseTimer);
         connect(timer, &QTimer::timeout, this,
                 [this, i] { Forward([&] { game_->FireTimer(TimerId(i)); }); });
         timers_[i] = timer;

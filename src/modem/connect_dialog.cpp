@@ -93,6 +93,7 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
 
     for (int i = 0; i < kConnectTimerCount; ++i) {
         timers_[i] = new QTimer(this);
+        timers_[i]->setTimerType(Qt::PreciseTimer);  // the poll's 700 ms, as in play
         connect(timers_[i], &QTimer::timeout, this, [this, i] { FireTimer(ConnectTimer(i)); });
     }
 

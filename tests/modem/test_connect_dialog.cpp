@@ -79,6 +79,8 @@ void TestConnectDialog::stagesRunOnRealTimersUntilCancel()
     QVERIFY(!connectButton->isEnabled());
     QVERIFY(RealTimer(dialog, ConnectTimer::Initialize)->isActive());
     QCOMPARE(RealTimer(dialog, ConnectTimer::Initialize)->interval(), 1000);
+    // The poll keeps its 700 ms as in play: no coarse timer's 5 % slack.
+    QCOMPARE(RealTimer(dialog, ConnectTimer::GetModemMessage)->timerType(), Qt::PreciseTimer);
     QVERIFY(status->isHidden());
 
     // The ticks come from the engine's side, as the real timers would give them.

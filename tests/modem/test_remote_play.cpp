@@ -340,6 +340,8 @@ private slots:
         QCOMPARE(s.TurnScore, int16_t(1050));
         QVERIFY(pacing->isActive());
         QCOMPARE(pacing->interval(), 800);
+        // Not a coarse timer, which may end the pause up to 5 % early or late.
+        QCOMPARE(pacing->timerType(), Qt::PreciseTimer);
         window.game().modem().SetPort(nullptr);
     }
 
