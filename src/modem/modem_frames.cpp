@@ -2,6 +2,7 @@
 
 #include "game/text.h"
 
+#include <algorithm>
 #include <array>
 
 namespace kestro {
@@ -44,16 +45,51 @@ std::size_t FindMarker(std::string_view text, std::string_view marker, std::size
     return std::string_view::npos;
 }
 
+namespace {
+
+// The first end marker of either kind at or after `from`, in one pass; npos when none.
+std::size_t FindFirstEnd(std::string_view text, std::size_t from, bool& game)
+{
+    const char first = Lower(kGameEndMarker.front());
+    static_assert(kGameEndMarker.front() == kChatEndMarker.front());
+    const std::size_t shortest = std::min(kGameEndMarker.size(), kChatEndMarker.size());
+    for (std::size_t at = from; at + shortest <= text.size(); ++at) {
+        if (Lower(text[at]) != first) continue;
+        if (MarkerAt(text, at, kGameEndMarker)) {
+            game = true;
+            return at;
+        }
+        if (MarkerAt(text, at, kChatEndMarker)) {
+            game = false;
+            return at;
+        }
+    }
+    return std::string_view::npos;
+}
+
+} // namespace
+
 std::optional<FoundFrame> FindFrame(std::string_view buffer)
 {
+    FrameScan scan;
+    return FindFrame(buffer, scan);
+}
+
+std::optional<FoundFrame> FindFrame(std::string_view buffer, FrameScan& scan)
+{
     constexpr auto npos = std::string_view::npos;
-    std::size_t from = 0;
-    while (from < buffer.size()) {
-        const std::size_t gameEnd = FindMarker(buffer, kGameEndMarker, from);
-        const std::size_t chatEnd = FindMarker(buffer, kChatEndMarker, from);
-        if (gameEnd == npos && chatEnd == npos) return std::nullopt;
-        const bool game = gameEnd != npos && (chatEnd == npos || gameEnd < chatEnd);
-        const std::size_t end = game ? gameEnd : chatEnd;
+    std::size_t from = std::min(scan.from, buffer.size());
+    std::size_t endsFrom = std::max(from, std::min(scan.endsFrom, buffer.size()));
+    for (;;) {
+        bool game = false;
+        const std::size_t end = FindFirstEnd(buffer, endsFrom, game);
+        if (end == npos) {
+            // An end marker may begin in the last bytes, still to be completed.
+            const std::size_t longest = std::max(kGameEndMarker.size(), kChatEndMarker.size());
+            scan.from = from;
+            scan.endsFrom = std::max(from, buffer.size() >= longest ? buffer.size() - longest + 1 : 0);
+            return std::nullopt;
+        }
         const std::string_view startMarker = game ? kGameStartMarker : kChatStartMarker;
         const std::string_view endMarker = game ? kGameEndMarker : kChatEndMarker;
         const std::size_t start = FindLastMarker(buffer, startMarker, from, end);
@@ -65,9 +101,8 @@ std::optional<FoundFrame> FindFrame(std::string_view buffer)
             frame.end = end + endMarker.size();
             return frame;
         }
-        from = end + endMarker.size();  // an end with no start in front: noise
+        from = endsFrom = end + endMarker.size();  // an end with no start in front: noise
     }
-    return std::nullopt;
 }
 
 std::string WithoutMarkers(std::string text)

@@ -41,6 +41,24 @@ struct FoundFrame {
 // when no frame is complete yet.
 std::optional<FoundFrame> FindFrame(std::string_view buffer);
 
+// How far a search that found no complete frame got: text before `from` is
+// passed over (it ends in noise), and no end marker begins between `from` and
+// `endsFrom`. Valid while text is only appended to the buffer searched.
+struct FrameScan {
+    std::size_t from = 0;
+    std::size_t endsFrom = 0;
+    // The buffer lost `count` bytes from its front.
+    void DroppedFront(std::size_t count)
+    {
+        from = from > count ? from - count : 0;
+        endsFrom = endsFrom > count ? endsFrom - count : 0;
+    }
+};
+// FindFrame that goes on where the last search of the same growing buffer left
+// off and, finding nothing, notes where the next one may begin: the text already
+// searched is not searched again.
+std::optional<FoundFrame> FindFrame(std::string_view buffer, FrameScan& scan);
+
 // Index of the first `marker` in `text` at or after `from`, letter case ignored;
 // npos when there is none.
 std::size_t FindMarker(std::string_view text, std::string_view marker, std::size_t from = 0);

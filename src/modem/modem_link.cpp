@@ -27,13 +27,16 @@ void ModemLink::SetPort(ModemPort* port)
 void ModemLink::AppendToModemInBuffer(const std::string& text)
 {
     modemInBuffer_ += text;
-    droppedFront_ += BoundModemInBuffer(modemInBuffer_);
+    const std::size_t dropped = BoundModemInBuffer(modemInBuffer_);
+    droppedFront_ += dropped;
+    scan_.DroppedFront(dropped);
 }
 
 void ModemLink::ClearModemInBuffer()
 {
     droppedFront_ += modemInBuffer_.size();
     modemInBuffer_.clear();
+    scan_ = FrameScan{};
 }
 
 void ModemLink::NormalPointer()
@@ -117,7 +120,7 @@ void ModemLink::PollModem()
     // Letting events run inside a dispatch may fire the poll's timer again; that
     // tick waits for the next one, so frames stay one at a time and in order.
     if (polling_) return;
-    const auto frame = FindFrame(modemInBuffer_);
+    const auto frame = FindFrame(modemInBuffer_, scan_);
     if (!frame) return;
     struct PollInProgress {
         bool& flag;
@@ -150,6 +153,7 @@ void ModemLink::ConsumeFrame(std::size_t end, std::uint64_t droppedBefore)
     if (droppedSince >= end) return;
     const std::size_t left = end - std::size_t(droppedSince);
     modemInBuffer_.erase(0, std::min(left, modemInBuffer_.size()));
+    scan_ = FrameScan{};  // what follows the frame was not searched yet
 }
 
 bool ModemLink::CurrentPlayerIsRemote() const

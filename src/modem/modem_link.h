@@ -7,11 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "modem_frames.h"
+
 namespace kestro {
 
 class KestroGame;
 class ModemPort;
-struct FoundFrame;
 
 class ModemLink {
 public:
@@ -66,6 +67,9 @@ private:
     KestroGame& game_;
     ModemPort* port_ = nullptr;
     std::string modemInBuffer_;
+    // How far the poll has searched ModemInBuffer without finding a frame: each
+    // poll searches only what arrived since, whatever the buffer holds.
+    FrameScan scan_;
     // Bytes ever dropped from the buffer's front other than by the poll's own
     // trimming, so that a poll that let events run trims only what it took.
     std::uint64_t droppedFront_ = 0;

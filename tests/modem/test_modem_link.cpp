@@ -144,6 +144,19 @@ private slots:
         QTest::newRow("a frame whose end was lost goes with the next one")
             << "Bob" << Strings({"<" + G + "ROLL=1" + ChatFrameOf("hi") + GameFrameOf("ReadyToBegin"), "poll", "poll"})
             << Strings({"chat:Bob: hi", "ready"});
+        // Each poll searches only what arrived since the last one; these must
+        // come out as if the whole text were searched every time.
+        QTest::newRow("an end marker completed by a later read, polls between")
+            << "Bob" << Strings({"<" + G + "Ready", "poll", "<ToBegin", "poll", "<zxzEndKestro", "poll", "<xzx", "poll"})
+            << Strings({"nothing", "nothing", "nothing", "ready"});
+        QTest::newRow("a start before noise stays unmatched when its end comes later")
+            << "Bob" << Strings({"<" + G + "YouAreFirst=YYzxzEndMess", "poll", "<agexzx" + GE, "poll", "buf",
+                                 "<" + GameFrameOf("ReadyToBegin"), "poll"})
+            << Strings({"nothing", "nothing", "buf:" + G + "YouAreFirst=YYzxzEndMessagexzx" + GE, "ready"});
+        QTest::newRow("text searched before the bound cut it")
+            << "Bob" << Strings({"<" + std::string(kModemInBufferLimit - 10, 'n'), "poll", "<" + GameFrameOf("ReadyToBegin"),
+                                 "poll", "buf"})
+            << Strings({"nothing", "ready", "buf:"});
         QTest::newRow("the seat order of the answering machine")
             << "Bob" << Strings({"<" + GameFrameOf("YouAreFirst=YN") + GameFrameOf("PlayerOrder=421CC"), "poll", "poll"})
             << Strings({"first:YN", "players:Ann,Bob,Computer1,Computer2 known"});
