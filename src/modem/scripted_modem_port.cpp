@@ -23,6 +23,7 @@ void ScriptedModemPort::Close()
     if (!open_) return;
     open_ = false;
     received_.clear();
+    readAt_ = 0;
     ++closes;
 }
 
@@ -35,9 +36,16 @@ void ScriptedModemPort::Output(const std::string& text)
 
 std::string ScriptedModemPort::Input()
 {
-    const std::size_t count = std::min(received_.size(), kPortInputChunk);
-    std::string taken = received_.substr(0, count);
-    received_.erase(0, count);
+    const std::size_t count = std::min(InBufferCount(), kPortInputChunk);
+    std::string taken = received_.substr(readAt_, count);
+    readAt_ += count;
+    if (readAt_ == received_.size()) {
+        received_.clear();
+        readAt_ = 0;
+    } else if (readAt_ >= 4096 && readAt_ * 2 >= received_.size()) {
+        received_.erase(0, readAt_);
+        readAt_ = 0;
+    }
     return taken;
 }
 
@@ -73,10 +81,10 @@ void ScriptedModemPort::Deliver(const std::string& bytes)
 {
     if (!open_ || bytes.empty()) return;
     received_ += bytes;
-    while (!received_.empty()) {
-        const std::size_t before = received_.size();
+    while (InBufferCount() > 0) {
+        const std::size_t before = InBufferCount();
         RaiseEvent(kCommEvReceive);
-        if (received_.size() >= before) break;
+        if (InBufferCount() >= before) break;
     }
 }
 

@@ -29,7 +29,7 @@ public:
     // joined port's far end. Writing to a closed port raises 8018.
     void Output(const std::string& text) override;
     std::string Input() override;
-    std::size_t InBufferCount() const override { return received_.size(); }
+    std::size_t InBufferCount() const override { return received_.size() - readAt_; }
 
     bool CDHolding() const override { return carrier_; }
     bool CTSHolding() const override { return clearToSend_; }
@@ -76,7 +76,10 @@ private:
     int64_t byteTimeMs_ = 0;
     int64_t now_ = 0;
     std::deque<Arrival> onTheWay_;
+    // Received bytes from readAt_ on are waiting; the read ones in front go in
+    // batches, so that a read costs the same however much is waiting.
     std::string received_;
+    std::size_t readAt_ = 0;
     ScriptedModemPort* joined_ = nullptr;
 };
 
