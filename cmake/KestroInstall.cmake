@@ -13,11 +13,14 @@ install(TARGETS kestro RUNTIME DESTINATION games)
 # A stripped install (the .deb) also drops the compiler's notes, as Debian's
 # tools do; the program is linked with read-only relocations, bound at start.
 target_link_options(kestro PRIVATE -Wl,-z,relro,-z,now)
-install(CODE "
-  if(CMAKE_INSTALL_DO_STRIP)
-    execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                            \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/kestro\")
-  endif()")
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/kestro\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.svg
