@@ -1,6 +1,7 @@
 // Kestro: starts the main window, which runs the game until it ends.
 #include "game/application_font.h"
 #include "game/application_icon.h"
+#include "game/application_style.h"
 #include "game/main_window.h"
 #include "settings/qt_settings_store.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestro");
+    kestro::SetApplicationStyle();
     kestro::SetApplicationFont();
     QApplication::setWindowIcon(kestro::ApplicationIcon());
     QGuiApplication::setDesktopFileName("kestro");

@@ -23,6 +23,7 @@
 #include "dialogs/players_dialog.h"
 #include "game/application_font.h"
 #include "game/application_icon.h"
+#include "game/application_style.h"
 #include "game/main_window.h"
 #include "settings/memory_settings_store.h"
 
@@ -60,6 +61,7 @@ int RunKestro(int argc, char* argv[], long long t0)
     QApplication app(argc, argv);
     // As main.cpp sets the program up, with settings in memory, never the user's.
     QApplication::setApplicationName("Kestro");
+    kestro::SetApplicationStyle();
     kestro::SetApplicationFont();
     QApplication::setWindowIcon(kestro::ApplicationIcon());
     QGuiApplication::setDesktopFileName("kestro");
