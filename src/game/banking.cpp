@@ -98,7 +98,7 @@ bool KestroGame::ScorePoints()
     } else {
         if (next.Kind == kHuman) {
             if (!s.ModemGame) s.buttons.cmdContinueEnabled = true;
-            ReportingErrors([&] { SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, next.Score))); });
+            ReportingErrors([&] { SetTotalScore2(CheckedSum(s.TurnScore, next.Score)); });
         }
         s.ContinueOffered = true;
         PaintKeptDiceOfThisRoll(DieState::Dead);

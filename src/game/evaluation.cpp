@@ -138,7 +138,7 @@ void KestroGame::ShowTotalIfBankable()
         throw KestroError::SubscriptOutOfRange();
     const PlayerRecord& player = s.Players[s.CurrentPlayer];
     if (player.Score >= 1000 || s.TurnScore >= 1000) {
-        SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, player.Score)));
+        SetTotalScore2(CheckedSum(s.TurnScore, player.Score));
         if (player.Kind == kHuman && !s.ModemGame) s.buttons.cmdScoreEnabled = true;
     } else {
         ResetTotalLine();

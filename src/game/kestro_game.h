@@ -31,6 +31,7 @@ public:
     void InitializeCurrentScoring();
     // Writes the caption of lblTotalScore2; a change runs its change handler.
     void SetTotalScore2(const std::string& caption);
+    void SetTotalScore2(int16_t total);
     void ResetTotalLine();
     void ChangePlayerName(int row);
     void Activate();
@@ -71,7 +72,7 @@ public:
 
     // The message lists: read from the store at start-up; the next banner text of a list.
     void LoadMessages();
-    std::string PickMessage(MessageListId list);
+    const std::string& PickMessage(MessageListId list);
 
     // A tick of one of the window's timers.
     void FireTimer(TimerId id);

@@ -60,8 +60,10 @@ void KestroGame::LoadMessages()
     });
 }
 
-std::string KestroGame::PickMessage(MessageListId id)
+// The line itself, not a copy: the banner copies it into the text it already holds.
+const std::string& KestroGame::PickMessage(MessageListId id)
 {
+    static const std::string kNone;
     MessageList& list = state_.messages.list(id);
     const MessageLines& lines = list.lines;
     if (list.number < 0 || list.number >= kMessageLines) list.number = 0;
@@ -71,14 +73,14 @@ std::string KestroGame::PickMessage(MessageListId id)
     if (list.isRandom) {
         // Only a hand-edited store can empty every line; drawing would never end.
         if (std::all_of(lines.begin(), lines.end(), [](const std::string& l) { return l.empty(); }))
-            return {};
+            return kNone;
         for (;;) {
             const int k = std::min(int(3.0 * double(random_.NextSingle())), kMessageLines - 1);
             if (!lines[k].empty()) return lines[k];
         }
     }
 
-    const std::string message = lines[list.number];
+    const std::string& message = lines[list.number];  // the lines stay as they are
     switch (list.number) {
     case 0: list.number = lines[1].empty() ? 0 : 1; break;
     case 1: list.number = lines[2].empty() ? 0 : 2; break;

@@ -5,6 +5,8 @@
 #include "text.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 
 namespace kestro {
 
@@ -65,11 +67,22 @@ void KestroGame::SetTotalScore2(const std::string& caption)
     OnTotalScore2Changed();
 }
 
+// The caption written as a number, without building a string when it already shows it.
+void KestroGame::SetTotalScore2(int16_t total)
+{
+    char digits[8];
+    const auto end = std::to_chars(digits, digits + sizeof digits, total).ptr;
+    const std::string_view caption(digits, size_t(end - digits));
+    if (caption == state_.scoreBox.lblTotalScore2) return;
+    state_.scoreBox.lblTotalScore2.assign(caption);
+    OnTotalScore2Changed();
+}
+
 // The line greyed with the total-score wording. The caption goes back to the dashes
 // and the change handler runs even when the dashes were already shown.
 void KestroGame::ResetTotalLine()
 {
-    state_.scoreBox.lblTotalScore2 = kNoTotal;
+    if (state_.scoreBox.lblTotalScore2 != kNoTotal) state_.scoreBox.lblTotalScore2 = kNoTotal;
     OnTotalScore2Changed();
 }
 
@@ -79,9 +92,16 @@ void KestroGame::OnTotalScore2Changed()
     ScoreBox& box = state_.scoreBox;
     const std::string& name = PlayerAt(state_, state_.CurrentPlayer).Name;
     const bool minimum = box.lblTotalScore2 != kNoTotal && state_.buttons.cmdContinueEnabled;
-    // Rebuilt in place: this runs on every roll.
-    box.lblTotalScore1.assign("( ").append(name).append(
-        minimum ? "'s minimum score if continue is successful:" : "'s total score if current score is taken:");
+    // This runs on every roll and mostly finds the wording unchanged: it is
+    // rewritten only when it differs.
+    constexpr std::string_view kOpening = "( ";
+    const std::string_view ending =
+        minimum ? "'s minimum score if continue is successful:" : "'s total score if current score is taken:";
+    const std::string_view shown = box.lblTotalScore1;
+    const bool same = shown.size() == kOpening.size() + name.size() + ending.size() &&
+                      shown.starts_with(kOpening) && shown.ends_with(ending) &&
+                      shown.substr(kOpening.size(), name.size()) == name;
+    if (!same) box.lblTotalScore1.assign(kOpening).append(name).append(ending);
     if (box.lblTotalScore2 != kNoTotal) {
         box.totalLineEnabled = true;
     } else {

@@ -160,7 +160,7 @@ bool KestroGame::MoveDie(int die, int column)
         ResetTotalLine();
     } else {
         if (!s.ModemGame && player.Kind == kHuman) s.buttons.cmdScoreEnabled = true;
-        ReportingErrors([&] { SetTotalScore2(std::to_string(CheckedSum(s.TurnScore, player.Score))); });
+        ReportingErrors([&] { SetTotalScore2(CheckedSum(s.TurnScore, player.Score)); });
     }
     return true;
 }

@@ -19,8 +19,9 @@ public:
     bool FireNext();
 
 private:
-    void Sync();
-    int NextDue() const;
+    // Takes in the timers' changes since the last look (a timer started or
+    // restarted counts down from now) and answers the timer due first, -1 when none runs.
+    int Sync();
 
     KestroGame& game_;
     int64_t now_ = 0;
