@@ -24,7 +24,8 @@ namespace {
 
 using namespace kestro;
 
-const char* const kUsage = R"(Usage: simulator [--games N] [--players P] [--seed S] [--trace FILE|-] [--help]
+const char* const kUsage = R"(Usage: simulator [--games N] [--players P|A-B] [--seed S] [--no-checks]
+                 [--trace FILE|-] [--help]
 
 Plays N games (default 1000) of P computer players (1 to 8, default 4) in
 virtual time, as the game's own timers would play them, and checks the board
@@ -35,6 +36,19 @@ Prints games per second, the share of games won by each seat (seat 1 plays
 first), the mean number of turns, busts and final scores per game, and how often
 each attitude was chosen. Exits with 1, naming the game's seed and the action,
 on the first broken board invariant, a wrong winner or a game that stops moving.
+
+--players A-B spreads the N games over the player counts A to B (1-8: all of
+them), as evenly as they divide, the lower counts taking one more where they do
+not: the games of P players are seeded S, S + 1, ... and play exactly as a run
+with --players P and that many games. The figures are printed for each player
+count, then one line for the whole run; --trace takes one player count only.
+At least 20,000 games over every player count, with every check:
+
+  simulator --games 20000 --players 1-8
+
+--no-checks leaves out the board checks after every action and at the end of a
+game, for measuring the engine alone; the winner is still checked, the games
+and figures stay the same.
 
 --trace FILE writes one JSON object per line for every action of every game to
 FILE ("-": standard output, the figures then go to standard error):
@@ -69,17 +83,29 @@ The action that ends a game is written with the board of the finished game (the
 final standings); the next game's "newgame" line follows it.
 )";
 
-struct Options {
-    long games = 1000;
-    int players = 4;
-    uint64_t seed = 1;
-    std::string trace;  // empty: no trace
-};
-
 bool ParseNumber(std::string_view text, auto& value)
 {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     return error == std::errc() && end == text.data() + text.size();
+}
+
+struct Options {
+    long games = 1000;
+    int players = 4;
+    int lastPlayers = 4;  // above `players`: a range of player counts
+    uint64_t seed = 1;
+    bool checks = true;  // the board checks after every action
+    std::string trace;  // empty: no trace
+};
+
+// "P" or "A-B", each 1 to 8, A not above B.
+bool ParsePlayerCounts(std::string_view text, Options& options)
+{
+    const auto dash = text.find('-');
+    const std::string_view first = text.substr(0, dash);
+    const std::string_view last = dash == std::string_view::npos ? first : text.substr(dash + 1);
+    return ParseNumber(first, options.players) && ParseNumber(last, options.lastPlayers) &&
+           options.players >= 1 && options.players <= options.lastPlayers && options.lastPlayers <= kMaxPlayers;
 }
 
 // Returns 0 to run, else the exit code.
@@ -92,7 +118,7 @@ int ParseOptions(int argc, char** argv, Options& options)
         if (const auto equals = name.find('='); equals != std::string_view::npos) {
             value = name.substr(equals + 1);
             name = name.substr(0, equals);
-        } else if (name != "--help" && name != "-h") {
+        } else if (name != "--help" && name != "-h" && name != "--no-checks") {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "simulator: %s needs a value\n%s", option, kUsage);
                 return 2;
@@ -106,7 +132,10 @@ int ParseOptions(int argc, char** argv, Options& options)
         } else if (name == "--games") {
             ok = ParseNumber(value, options.games) && options.games >= 1;
         } else if (name == "--players") {
-            ok = ParseNumber(value, options.players) && options.players >= 1 && options.players <= kMaxPlayers;
+            ok = ParsePlayerCounts(value, options);
+        } else if (name == "--no-checks") {
+            ok = value.empty();
+            options.checks = false;
         } else if (name == "--seed") {
             ok = ParseNumber(value, options.seed);
         } else if (name == "--trace") {
@@ -119,6 +148,10 @@ int ParseOptions(int argc, char** argv, Options& options)
             std::fprintf(stderr, "simulator: bad option %s\n%s", option, kUsage);
             return 2;
         }
+    }
+    if (!options.trace.empty() && options.lastPlayers != options.players) {
+        std::fprintf(stderr, "simulator: --trace takes the games of one player count\n%s", kUsage);
+        return 2;
     }
     return 0;
 }
@@ -314,6 +347,14 @@ private:
     std::string line_;
 };
 
+// What a run of games took and did, for the line over several player counts.
+struct RunFigures {
+    long games = 0;
+    long actions = 0;
+    double seconds = 0;
+    double cpuSeconds = 0;
+};
+
 // The host of the headless games and the watcher of their actions: seats all
 // computer players, answers the final standings, checks and counts.
 class Simulation : public Host, public ActionObserver {
@@ -332,7 +373,7 @@ public:
         game_.setActionObserver(this);
     }
 
-    int Run()
+    RunFigures Run()
     {
         const auto start = std::chrono::steady_clock::now();
         const std::clock_t startCpu = std::clock();
@@ -350,7 +391,7 @@ public:
         if (traceFile_) std::fflush(traceFile_);
         if (traceFile_ && traceFile_ != stdout) std::fclose(traceFile_);
         Report(seconds, cpuSeconds);
-        return 0;
+        return {gamesFinished_, totalActions_, seconds, cpuSeconds};
     }
 
     // Host
@@ -380,7 +421,7 @@ public:
         const char* action = "the action that ended the game";
         if (!form.gameOver()) Fail("final standings shown during play", action, -1);
         if (s.CurrentPlayer != s.FinalRoundPlayer) Fail("the game ended before play came back to the final round's starter", action, -1);
-        CheckBoard(action, -1);
+        if (options_.checks) CheckBoard(action, -1);
         const std::string& winner = form.rows()[0].name;
         if (form.winnerText() != winner + " is the WINNER !!") Fail("the winner line does not name the standings' first", action, -1);
         int winnerSeat = -1;
@@ -419,7 +460,7 @@ public:
             ++turns_;
             ++busts_;
         }
-        CheckBoard(ActionName(action), die);
+        if (options_.checks) CheckBoard(ActionName(action), die);
 
         if (trace_) {
             const bool faces = action == GameAction::Roll || action == GameAction::Continue;
@@ -483,9 +524,10 @@ private:
     {
         std::FILE* out = traceFile_ == stdout ? stderr : stdout;
         const double games = double(gamesFinished_);
-        std::fprintf(out, "Kestro simulator: %ld games of %d computer players, seeds %llu to %llu\n", gamesFinished_,
+        std::fprintf(out, "Kestro simulator: %ld games of %d computer players, seeds %llu to %llu%s\n", gamesFinished_,
                      options_.players, static_cast<unsigned long long>(options_.seed),
-                     static_cast<unsigned long long>(options_.seed + options_.games - 1));
+                     static_cast<unsigned long long>(options_.seed + options_.games - 1),
+                     options_.checks ? "" : ", board checks off");
         std::fprintf(out, "time:           %.3f s (%.3f s of CPU), %.0f games/s (%.0f per CPU second), %.0f actions/s\n",
                      seconds, cpuSeconds, games / seconds, games / cpuSeconds, double(totalActions_) / seconds);
         std::fprintf(out, "wins by seat:  ");
@@ -541,10 +583,39 @@ private:
 
 } // namespace
 
+// The games of each player count of the range in turn, each count's figures,
+// then the whole run's.
+void RunPlayerCounts(const Options& options)
+{
+    const int counts = options.lastPlayers - options.players + 1;
+    RunFigures all;
+    for (int players = options.players; players <= options.lastPlayers; ++players) {
+        Options block = options;
+        block.players = block.lastPlayers = players;
+        block.games = options.games / counts + (players - options.players < options.games % counts ? 1 : 0);
+        if (block.games == 0) continue;
+        if (players != options.players) std::putchar('\n');
+        const RunFigures figures = Simulation(block).Run();
+        all.games += figures.games;
+        all.actions += figures.actions;
+        all.seconds += figures.seconds;
+        all.cpuSeconds += figures.cpuSeconds;
+    }
+    std::printf("\nall player counts (%d to %d): %ld games, %.3f s (%.3f s of CPU), %.0f games/s (%.0f per CPU "
+                "second), %.0f actions/s, checks %s\n",
+                options.players, options.lastPlayers, all.games, all.seconds, all.cpuSeconds,
+                double(all.games) / all.seconds, double(all.games) / all.cpuSeconds,
+                double(all.actions) / all.seconds, options.checks ? "on" : "off");
+}
+
 int main(int argc, char** argv)
 {
     Options options;
     if (const int code = ParseOptions(argc, argv, options)) return code < 0 ? 0 : code;
-    Simulation simulation(options);
-    return simulation.Run();
+    if (options.lastPlayers != options.players) {
+        RunPlayerCounts(options);
+        return 0;
+    }
+    Simulation(options).Run();
+    return 0;
 }
