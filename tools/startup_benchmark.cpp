@@ -86,14 +86,26 @@ struct Program {
     std::vector<double> kb;
 };
 
+// Copies what a failed child wrote on stderr (kept aside, as Qt's warnings
+// would drown the figures) to this tool's stderr.
+void ShowErrors(std::FILE* errors)
+{
+    std::rewind(errors);
+    char buffer[512];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, errors)) > 0;)
+        std::fwrite(buffer, 1, n, stderr);
+}
+
 // Starts one child; false when it could not start, crashed or printed no figures.
 bool Measure(Program& program)
 {
     int fds[2];
     if (pipe(fds) != 0) return false;
+    std::FILE* errors = std::tmpfile();
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    if (errors) posix_spawn_file_actions_adddup2(&actions, fileno(errors), STDERR_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     posix_spawn_file_actions_addclose(&actions, fds[1]);
 
@@ -110,14 +122,22 @@ bool Measure(Program& program)
     for (ssize_t n; spawned == 0 && (n = read(fds[0], buffer, sizeof buffer)) > 0;)
         output.append(buffer, size_t(n));
     close(fds[0]);
-    if (spawned != 0) return false;
+    if (spawned != 0) {
+        if (errors) std::fclose(errors);
+        return false;
+    }
     int status = 0;
     waitpid(pid, &status, 0);
     long long ns = -1;
     long kb = -1;
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 ||
-        std::sscanf(output.c_str(), "%lld %ld", &ns, &kb) != 2 || ns < 0 || kb < 0)
-        return false;
+    const bool measured = WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                          std::sscanf(output.c_str(), "%lld %ld", &ns, &kb) == 2 && ns >= 0 &&
+                          kb >= 0;
+    if (errors) {
+        if (!measured) ShowErrors(errors);
+        std::fclose(errors);
+    }
+    if (!measured) return false;
     program.ms.push_back(double(ns) / 1e6);
     program.kb.push_back(double(kb));
     return true;

@@ -1,6 +1,7 @@
 // startup_reference: the Qt programs the start-up benchmark measures Kestro
 // against, each the least a Qt Widgets program does to show a window.
-//   startup_reference --t0 <ns> label   one window showing one label ("Hello")
+//   startup_reference --t0 <ns> label   one window showing one label ("Hello"),
+//                                       held by the window's layout
 //   startup_reference --t0 <ns> empty   one empty QMainWindow
 // It links Qt Widgets alone, so it pays for no library Kestro needs and it does not.
 #include "startup_child.h"
@@ -8,6 +9,8 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMainWindow>
+#include <QVBoxLayout>
+#include <QWidget>
 
 #include <cstring>
 
@@ -21,7 +24,9 @@ int main(int argc, char* argv[])
         window.show();
         return startup::ReportWhenIdle(app, window, t0);
     }
-    QLabel label("Hello");
-    label.show();
-    return startup::ReportWhenIdle(app, label, t0);
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(new QLabel("Hello"));
+    window.show();
+    return startup::ReportWhenIdle(app, window, t0);
 }
