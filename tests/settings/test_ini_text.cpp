@@ -1,13 +1,11 @@
 // Guards the text of the settings file: a value is what was typed after "=", the
-// values the game writes come back exactly, files of earlier versions keep their
-// values, and any bytes at all parse without a crash into no more than they hold.
+// values the game writes come back exactly, and files of earlier versions keep
+// their values. Any bytes at all are left to the fuzz program fuzz_ini_text.
 #include "settings/ini_text.h"
 
 #include <QtTest>
 
-#include <algorithm>
 #include <random>
-#include <tuple>
 #include <string>
 #include <vector>
 
@@ -21,25 +19,6 @@ std::string ValueOf(const std::vector<Entry>& entries, const std::string& sectio
     for (const Entry& entry : entries)
         if (entry.section == section && entry.key == key) found = entry.value;
     return found;
-}
-
-std::vector<std::tuple<std::string, std::string, std::string>> Sorted(const std::vector<Entry>& entries)
-{
-    std::vector<std::tuple<std::string, std::string, std::string>> all;
-    for (const Entry& entry : entries) all.emplace_back(entry.section, entry.key, entry.value);
-    std::stable_sort(all.begin(), all.end(),
-                     [](const auto& a, const auto& b) { return std::get<0>(a) < std::get<0>(b); });
-    return all;
-}
-
-// Random text, drawn mostly from the characters that mean something in the file.
-std::string RandomBytes(std::mt19937& random, std::size_t maxLength)
-{
-    static const std::string kMeaningful = "[]=\"\\\n\r;#@ \txn0,";
-    std::string text(random() % (maxLength + 1), '\0');
-    for (char& c : text)
-        c = random() % 2 ? kMeaningful[random() % kMeaningful.size()] : char(random() % 256);
-    return text;
 }
 
 // A random text of whole UTF-8 characters, control characters, quotes, backslashes
@@ -192,26 +171,6 @@ private slots:
         const std::vector<Entry> entries = ParseIniText("[Players]\n" + line.toStdString() + "\n");
         QCOMPARE(entries.size(), std::size_t(1));
         QCOMPARE(QByteArray::fromStdString(entries[0].value), value);
-    }
-
-    // Random bytes in: no crash, and nothing out that the text did not hold.
-    void anyBytesParseIntoNoMoreThanTheyHold()
-    {
-        std::mt19937 random(490823);
-        for (int i = 0; i < 30000; ++i) {
-            std::string text = RandomBytes(random, 200);
-            if (i % 2) text = std::string(kFormatLine) + "\n" + text;
-            const std::vector<Entry> entries = ParseIniText(text);
-            std::size_t valueBytes = 0;
-            for (const Entry& entry : entries) {
-                valueBytes += entry.value.size();
-                QVERIFY(entry.key.size() <= kMaxNameLength && entry.section.size() <= kMaxNameLength);
-            }
-            QVERIFY(valueBytes <= text.size());
-            QVERIFY(entries.size() <= text.size() / 2 + 1);
-            // What is written of it parses back the same (grouped by section).
-            QCOMPARE(Sorted(ParseIniText(FormatIniText(entries))), Sorted(entries));
-        }
     }
 
     // Long names are no names of ours: a long section cannot be copied into every key.
