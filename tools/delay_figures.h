@@ -15,7 +15,7 @@ struct DelayFigures {
     double worstDeviationPercent = 0;
 };
 
-inline DelayFigures FiguresOf(std::vector<double> samples, double specified)
+inline DelayFigures FiguresOf(std::vector<double> samples, double intended)
 {
     DelayFigures f;
     f.count = samples.size();
@@ -26,7 +26,7 @@ inline DelayFigures FiguresOf(std::vector<double> samples, double specified)
     const std::size_t mid = samples.size() / 2;
     f.median = samples.size() % 2 ? samples[mid] : (samples[mid - 1] + samples[mid]) / 2;
     for (double s : samples)
-        f.worstDeviationPercent = std::max(f.worstDeviationPercent, std::abs(s - specified) * 100.0 / specified);
+        f.worstDeviationPercent = std::max(f.worstDeviationPercent, std::abs(s - intended) * 100.0 / intended);
     return f;
 }
 
@@ -36,13 +36,13 @@ inline void PrintDelayHeader()
                 "worst dev");
 }
 
-inline void PrintDelayRow(const std::string& name, double specified, const DelayFigures& f)
+inline void PrintDelayRow(const std::string& name, double intended, const DelayFigures& f)
 {
     if (f.count == 0) {
-        std::printf("%-28s %9.0f %6zu %9s %9s %9s %10s\n", name.c_str(), specified, f.count, "-", "-", "-", "-");
+        std::printf("%-28s %9.0f %6zu %9s %9s %9s %10s\n", name.c_str(), intended, f.count, "-", "-", "-", "-");
         return;
     }
-    std::printf("%-28s %9.0f %6zu %9.1f %9.1f %9.1f %9.1f%%%s\n", name.c_str(), specified, f.count, f.min, f.median,
+    std::printf("%-28s %9.0f %6zu %9.1f %9.1f %9.1f %9.1f%%%s\n", name.c_str(), intended, f.count, f.min, f.median,
                 f.max, f.worstDeviationPercent, f.worstDeviationPercent > 5.0 ? "  over 5%" : "");
 }
 

@@ -4,7 +4,7 @@
 // 1. Two copies of the program, each a main window with its own engine,
 //    settings in memory and dice, play a modem game in real time through the
 //    built-in modem over loopback TCP; each copy's human is clicked by the tool
-//    as the buttons come back, and the calling copy plays a computer player.
+//    as the buttons come back, and the calling copy plays two computer players.
 //    Every start and tick of the pacing timers is watched from the event
 //    delivery (see pacing_probe.h) and each timer's delays are printed next to
 //    the value they should have.
@@ -52,11 +52,13 @@ void PrintPacing(PacingProbe& probe, const PacingGameResult& result)
                 "for tmrGetModemMessage the spacing of its ticks:\n");
     PrintDelayHeader();
     for (const PacingTimer& t : PacingTimers())
-        PrintDelayRow(t.name, t.specifiedMs, FiguresOf(probe.delays(t.id).fromTrigger, t.specifiedMs));
+        PrintDelayRow(t.name, t.intendedMs, FiguresOf(probe.delays(t.id).fromTrigger, t.intendedMs));
+    std::printf("\nThe events that held the event loop longest (own time, without the events inside them):\n");
+    for (const PacingProbe::LongEvent& e : probe.longestEvents()) std::printf("%9.1f ms  %s\n", e.ms, e.what.c_str());
     std::printf("\nFrom the window's start of its timer (end of that event) to its tick:\n");
     PrintDelayHeader();
     for (const PacingTimer& t : PacingTimers())
-        PrintDelayRow(t.name, t.specifiedMs, FiguresOf(probe.delays(t.id).fromTimer, t.specifiedMs));
+        PrintDelayRow(t.name, t.intendedMs, FiguresOf(probe.delays(t.id).fromTimer, t.intendedMs));
 }
 
 } // namespace

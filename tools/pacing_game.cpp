@@ -39,6 +39,17 @@ int FreePort()
     return probe.serverPort();
 }
 
+// The program's dice with more 5s: a computer player then often puts two kept 5s
+// back, and the second one's message waits for tmrMoveSecondModemCompDie.
+class FiveHeavyDice : public StdRandomSource {
+public:
+    double NextDouble() override
+    {
+        const double draw = StdRandomSource::NextDouble();
+        return draw < 0.3 ? 0.75 : StdRandomSource::NextDouble();
+    }
+};
+
 // One copy of the program with its settings in memory, set to connect at once
 // through the built-in modem.
 struct Copy {
@@ -52,7 +63,7 @@ struct Copy {
     {
         auto store = std::make_unique<MemorySettingsStore>();
         store->WriteSetting("Modem", "Name", name);
-        store->WriteSetting("Modem", "ComputerPlayers", "1");
+        store->WriteSetting("Modem", "ComputerPlayers", "2");
         store->WriteSetting("Modem", "PlayerOrder", "0");  // the caller goes first
         store->WriteSetting("Modem", "ConnectMode", answering ? "1" : "0");
         store->WriteSetting("Modem", "COMPort", "4");  // "Internet"
@@ -60,7 +71,7 @@ struct Copy {
             store->WriteSetting("Modem", "AnswerPort", std::to_string(port));
         else
             store->WriteSetting("Modem", "PhoneNumber", "127.0.0.1:" + std::to_string(port));
-        window = std::make_unique<MainWindow>(std::move(store), std::make_unique<StdRandomSource>());
+        window = std::make_unique<MainWindow>(std::move(store), std::make_unique<FiveHeavyDice>());
         window->host().setScript(&script);
         window->host().setSplashEnabled(false);
         window->host().setPlayersDialogDriver(

@@ -2,7 +2,7 @@
 // A modem game between two main windows in one process, in real time: one
 // answers on the built-in modem's "Internet" port, the other dials it over
 // loopback TCP, and each plays its own human by clicking the play buttons and
-// the dice as they come back; the calling copy also plays a computer player.
+// the dice as they come back; the calling copy also plays two computer players.
 #include <QApplication>
 
 #include <string>
@@ -12,8 +12,8 @@ namespace kestro::tools {
 class PacingProbe;
 
 struct PacingGameOptions {
-    int moves = 40;        // clicks of the two humans before the run stops
-    int limitSeconds = 150;
+    int moves = 40;        // clicks of the two humans before the run stops (about 1.5 minutes)
+    int limitSeconds = 120;
 };
 
 struct PacingGameResult {

@@ -2,7 +2,12 @@
 
 #include "game/main_window.h"
 
+#include <algorithm>
+
+#include <QAbstractEventDispatcher>
 #include <QEvent>
+#include <QMetaObject>
+#include <QString>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -17,6 +22,18 @@ const std::vector<PacingTimer>& PacingTimers()
         {TimerId::MoveSecondModemCompDie, "tmrMoveSecondModemCompDie", 750},
     };
     return timers;
+}
+
+PacingProbe::PacingProbe()
+{
+    clock_.start();
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher) return;
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] { blockedSince_ = NowMs(); });
+    QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, [this] {
+        if (blockedSince_ >= 0 && !deliveries_.empty()) deliveries_.back().nested += NowMs() - blockedSince_;
+        blockedSince_ = -1;
+    });
 }
 
 void PacingProbe::Watch(MainWindow& window)
@@ -63,9 +80,24 @@ void PacingProbe::Tick(Watched& w, double now)
     w.lastTick = now;
 }
 
+void PacingProbe::NoteLong(const Delivery& delivery, double ownMs)
+{
+    constexpr std::size_t kKept = 6;
+    if (longest_.size() == kKept && ownMs <= longest_.back().ms) return;
+    QString what = QString("%1 \"%2\", event %3")
+                       .arg(delivery.className, delivery.receiver ? delivery.receiver->objectName() : "")
+                       .arg(delivery.type);
+    if (delivery.receiver && delivery.receiver->parent())
+        what += QString(" in %1").arg(delivery.receiver->parent()->metaObject()->className());
+    longest_.push_back({ownMs, what.toStdString()});
+    std::sort(longest_.begin(), longest_.end(), [](const LongEvent& a, const LongEvent& b) { return a.ms > b.ms; });
+    if (longest_.size() > kKept) longest_.pop_back();
+}
+
 void PacingProbe::Before(QObject* receiver, QEvent* event)
 {
     const double now = NowMs();
+    deliveries_.push_back({now, 0, receiver, receiver->metaObject()->className(), int(event->type())});
     Check(now);
     if (event->type() != QEvent::Timer) return;
     for (Watched& w : watched_) {
@@ -77,6 +109,16 @@ void PacingProbe::Before(QObject* receiver, QEvent* event)
     }
 }
 
-void PacingProbe::After() { Check(NowMs()); }
+void PacingProbe::After()
+{
+    const double now = NowMs();
+    Check(now);
+    if (deliveries_.empty()) return;
+    const Delivery delivery = deliveries_.back();
+    deliveries_.pop_back();
+    const double took = now - delivery.start;
+    if (!deliveries_.empty()) deliveries_.back().nested += took;
+    NoteLong(delivery, took - delivery.nested);
+}
 
 } // namespace kestro::tools

@@ -12,6 +12,7 @@
 #include "game/engine_timer.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
 
 #include <map>
 #include <string>
@@ -32,13 +33,15 @@ namespace kestro::tools {
 struct PacingTimer {
     TimerId id;
     const char* name;
-    int specifiedMs;
+    int intendedMs;
 };
 const std::vector<PacingTimer>& PacingTimers();
 
 class PacingProbe {
 public:
-    PacingProbe() { clock_.start(); }
+    // Listens to the event dispatcher's sleeps: an event that runs a local event
+    // loop (a modal dialog) is not charged for the time that loop waited.
+    PacingProbe();
 
     void Watch(MainWindow& window);
     // Called by the application around the delivery of every event.
@@ -50,6 +53,14 @@ public:
         std::vector<double> fromTimer;    // ms
     };
     const Delays& delays(TimerId id) { return delays_[id]; }
+
+    // The events that held the event loop longest, by their own time (without
+    // the events delivered inside them): what may delay a timer's tick.
+    struct LongEvent {
+        double ms = 0;
+        std::string what;
+    };
+    const std::vector<LongEvent>& longestEvents() const { return longest_; }
 
 private:
     struct Watched {
@@ -66,7 +77,19 @@ private:
     void Check(double now);
     void Tick(Watched& watched, double now);
 
+    struct Delivery {
+        double start = 0;
+        double nested = 0;  // time spent in events delivered inside this one
+        QPointer<QObject> receiver;  // null once deleted by its own event
+        const char* className = "";
+        int type = 0;
+    };
+    void NoteLong(const Delivery& delivery, double ownMs);
+
     QElapsedTimer clock_;
+    std::vector<Delivery> deliveries_;
+    std::vector<LongEvent> longest_;
+    double blockedSince_ = -1;
     double lastCheck_ = 0;
     std::vector<Watched> watched_;
     std::map<TimerId, Delays> delays_;

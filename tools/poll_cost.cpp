@@ -68,7 +68,8 @@ std::string Frames(std::size_t size)
 struct CaseFigures {
     double receiveNs = 0;        // median time to deliver the whole amount
     double receiveEventNs = 0;   // that per receive event
-    double pollNs = 0;           // median single poll
+    double firstPollNs = 0;      // median first poll after the arrival
+    double pollNs = 0;           // median single poll after that
     std::size_t buffered = 0;    // ModemInBuffer's size when polled
 };
 
@@ -85,7 +86,7 @@ CaseFigures Measure(const std::string& data, int rounds)
     link.CommEventsEnabled = true;
 
     constexpr int kPollsPerRound = 20;
-    std::vector<double> receive, polls;
+    std::vector<double> receive, firstPolls, polls;
     CaseFigures f;
     for (int round = 0; round < rounds; ++round) {
         link.ClearModemInBuffer();
@@ -96,13 +97,14 @@ CaseFigures Measure(const std::string& data, int rounds)
         for (int i = 0; i < kPollsPerRound; ++i) {
             const auto pollStart = Clock::now();
             link.PollModem();
-            polls.push_back(NsSince(pollStart));
+            (i == 0 ? firstPolls : polls).push_back(NsSince(pollStart));
         }
     }
     link.SetPort(nullptr);
     f.receiveNs = Median(receive);
     const double events = double((data.size() + kPortInputChunk - 1) / kPortInputChunk);
     f.receiveEventNs = f.receiveNs / events;
+    f.firstPollNs = Median(firstPolls);
     f.pollNs = Median(polls);
     return f;
 }
@@ -114,18 +116,23 @@ void RunPollCost(const PollCostOptions& options)
     constexpr std::size_t kSmall = 1024, kLarge = 1024 * 1024;
     std::printf("\nModem poll and receive cost (scripted port, %zu-byte reads; link buffer bound %zu bytes)\n",
                 kPortInputChunk, kModemInBufferLimit);
-    std::printf("%-8s %-7s %10s %14s %14s %12s\n", "arrived", "content", "buffered", "receive ms", "ns/event",
-                "ns/poll");
+    std::printf("%-8s %-7s %9s %11s %10s %11s %11s\n", "arrived", "content", "buffered", "receive ms", "ns/event",
+                "first poll", "ns/poll");
     for (const char* content : {"garbage", "frames"}) {
         const bool frames = std::string(content) == "frames";
         const CaseFigures small = Measure(frames ? Frames(kSmall) : Garbage(kSmall), options.smallRounds);
+        const CaseFigures bound =
+            Measure(frames ? Frames(kModemInBufferLimit) : Garbage(kModemInBufferLimit), options.smallRounds);
         const CaseFigures large = Measure(frames ? Frames(kLarge) : Garbage(kLarge), options.largeRounds);
-        for (const auto& [name, f] : {std::pair{"1 KB", small}, std::pair{"1 MB", large}})
-            std::printf("%-8s %-7s %10zu %14.3f %14.1f %12.1f\n", name, content, f.buffered, f.receiveNs / 1e6,
-                        f.receiveEventNs, f.pollNs);
-        std::printf("%-8s %-7s %10s %14s %14.2f %12.2f\n", "ratio", content, "", "",
-                    large.receiveEventNs / small.receiveEventNs, large.pollNs / small.pollNs);
+        for (const auto& [name, f] : {std::pair{"1 KB", small}, std::pair{"8 KB", bound}, std::pair{"1 MB", large}})
+            std::printf("%-8s %-7s %9zu %11.3f %10.1f %11.1f %11.1f\n", name, content, f.buffered, f.receiveNs / 1e6,
+                        f.receiveEventNs, f.firstPollNs, f.pollNs);
+        std::printf("%-8s %-7s %9s %11s %10.2f %11.2f %11.2f\n", "1MB/1KB", content, "", "",
+                    large.receiveEventNs / small.receiveEventNs, large.firstPollNs / small.firstPollNs,
+                    large.pollNs / small.pollNs);
     }
+    std::printf("(8 KB: as much as ModemInBuffer keeps. First poll: the first after the arrival, which\n"
+                " searches what arrived; ns/poll: the polls after it. Medians.)\n");
 }
 
 } // namespace kestro::tools

@@ -6,7 +6,7 @@ namespace kestro::tools {
 
 struct PollCostOptions {
     int smallRounds = 200;  // rounds with 1 KB arrived
-    int largeRounds = 3;    // rounds with 1 MB arrived
+    int largeRounds = 20;   // rounds with 1 MB arrived
 };
 
 // Measures and prints the figures.
