@@ -42,10 +42,4 @@ void InitializeDice(DiceBoard& board)
     }
 }
 
-void DrawDieFace(DiceBoard& board, int die, int face)
-{
-    if (die < 0 || die >= kDiceCount) return;
-    board.dice[die].face = (face >= 1 && face <= 6) ? face : 0;
-}
-
 } // namespace kestro

@@ -60,6 +60,10 @@ void InitializeDice(DiceBoard& board);
 
 // Shows `face` (1 .. 6) on the die; any other face leaves it blank. A die outside
 // 0..5 changes nothing.
-void DrawDieFace(DiceBoard& board, int die, int face);
+inline void DrawDieFace(DiceBoard& board, int die, int face)
+{
+    if (die < 0 || die >= kDiceCount) return;
+    board.dice[die].face = (face >= 1 && face <= 6) ? face : 0;
+}
 
 } // namespace kestro

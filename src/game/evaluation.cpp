@@ -21,11 +21,14 @@ void KestroGame::CalculateLastRoll()
 {
     GameState& s = state_;
     auto count = [&](int face) { return int(s.FaceCount[face - 1]); };
-    // The dice showing each face, in increasing die order.
-    std::array<DiceList, 7> byFace;
-    for (int i = 0; i < kDiceCount; ++i)
-        if (s.DieValue[i] >= 1 && s.DieValue[i] <= 6) byFace[s.DieValue[i]].push_back(i);
-    auto diceShowing = [&](int face) -> const DiceList& { return byFace[face]; };
+    // The dice showing a face (1..6), in increasing die order: looked up only
+    // for the faces that score.
+    auto diceShowing = [&](int face) {
+        DiceList dice;
+        for (int i = 0; i < kDiceCount; ++i)
+            if (s.DieValue[i] == face) dice.push_back(i);
+        return dice;
+    };
 
     bool scored = false, run12345 = false, run23456 = false;
     int runDice = 0, setAside = 0;
@@ -70,8 +73,9 @@ void KestroGame::CalculateLastRoll()
         };
         for (int face = 1; face <= 6; ++face) {
             const int n = count(face);
-            const DiceList& dice = diceShowing(face);
             const bool single = face == 1 || face == 5;
+            if (n < 1 || (n < 3 && !single)) continue;  // nothing of this face scores
+            const DiceList dice = diceShowing(face);
             const bool besideRun = face == 1 ? run12345 : (run12345 || run23456);
             if (n >= 3) {
                 setAsideDice(dice, DieState::AlmostDead, GetPointAmount(face, n));
@@ -157,6 +161,7 @@ void KestroGame::DeadenNonMovableDice()
 {
     static constexpr int kUnits[][3] = {{1, 1, 1}, {1, 3, 3}, {2, 3, 3}, {3, 3, 3},
                                         {4, 3, 3}, {5, 1, 1}, {5, 3, 3}, {6, 3, 3}};
+    if (state_.KeptThisRoll != 1 && state_.KeptThisRoll != 3) return;  // no unit has that many dice
     for (const auto& unit : kUnits) {
         if (state_.FaceCount[unit[0] - 1] == unit[1] && state_.KeptThisRoll == unit[2])
             PaintKeptDiceOfThisRoll(DieState::Dead);

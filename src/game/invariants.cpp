@@ -20,14 +20,35 @@ std::string CheckFaceCounts(const GameState& state)
     return FaceCountsAreSound(state) ? std::string() : FindFaceCountFault(state);
 }
 
+namespace {
+// What a slot code below 40 asks of a die away from home: the slot it names, the
+// place it is drawn at, and the state it may not have there.
+struct CodeRule {
+    bool namesSlot = false;
+    bool keep = false;  // KEEP, else ROLL AGAIN
+    int slot = 0;
+    Point place;
+    DieState refused = DieState::RollAgain;
+};
+constexpr int kCodeLimit = 40;
+constexpr std::array<CodeRule, kCodeLimit> kCodeRules = [] {
+    std::array<CodeRule, kCodeLimit> rules{};
+    for (int slot = 0; slot < kDiceCount; ++slot) {
+        rules[10 * kKeepColumn + slot] = {true, true, slot, kSlotPlaces[0][slot], DieState::RollAgain};
+        rules[10 * kRollAgainColumn + slot] = {true, false, slot, kSlotPlaces[1][slot], DieState::AlmostDead};
+    }
+    return rules;
+}();
+} // namespace
+
 // Walks the dice rather than the slots: every die away from home must be found in
 // the slot its code names, drawn there, and the dice of a column must fill its
 // first slots with the rest empty. Then no slot holds a stray or doubled die.
 bool BoardIsSound(const GameState& state)
 {
     const DiceBoard& board = state.board;
-    int keepCount = 0, rollAgainCount = 0;
-    unsigned keepSlots = 0, rollAgainSlots = 0;  // a bit for each slot a die names
+    std::array<int, 2> counts{};       // dice in ROLL AGAIN, in KEEP
+    std::array<unsigned, 2> slots{};  // a bit for each slot a die names, the same way
     for (int die = 0; die < kDiceCount; ++die) {
         const Die& d = board.dice[die];
         if (d.slotCode == kHomeSlotCode) {
@@ -35,28 +56,21 @@ bool BoardIsSound(const GameState& state)
             if (d.place.left != home.left || d.place.top != home.top || d.kept) return false;
             continue;
         }
-        const int column = ColumnOf(d.slotCode), slot = SlotOf(d.slotCode);
-        if (d.slotCode < 0 || (column != kKeepColumn && column != kRollAgainColumn) || slot >= kDiceCount)
+        if (unsigned(d.slotCode) >= unsigned(kCodeLimit)) return false;
+        const CodeRule& rule = kCodeRules[d.slotCode];
+        if (!rule.namesSlot) return false;
+        const auto& column = rule.keep ? board.KeepSlots : board.RollAgainSlots;
+        if (column[rule.slot] != die || d.place.left != rule.place.left || d.place.top != rule.place.top ||
+            d.kept != rule.keep || d.state == rule.refused ||
+            (state.DieValue[die] == -1 && d.state != DieState::Dead))
             return false;
-        const bool inKeep = column == kKeepColumn;
-        if ((inKeep ? board.KeepSlots : board.RollAgainSlots)[slot] != die) return false;
-        const Point place = SlotPlace(column, slot);
-        if (d.place.left != place.left || d.place.top != place.top) return false;
-        if (d.kept != inKeep) return false;
-        if (inKeep ? d.state == DieState::RollAgain : d.state == DieState::AlmostDead) return false;
-        if (state.DieValue[die] == -1 && d.state != DieState::Dead) return false;
-        if (inKeep) {
-            ++keepCount;
-            keepSlots |= 1u << slot;
-        } else {
-            ++rollAgainCount;
-            rollAgainSlots |= 1u << slot;
-        }
+        ++counts[rule.keep];
+        slots[rule.keep] |= 1u << rule.slot;
     }
-    if (keepSlots != (1u << keepCount) - 1 || rollAgainSlots != (1u << rollAgainCount) - 1) return false;
-    for (int slot = keepCount; slot < kDiceCount; ++slot)
+    if (slots[0] != (1u << counts[0]) - 1 || slots[1] != (1u << counts[1]) - 1) return false;
+    for (int slot = counts[1]; slot < kDiceCount; ++slot)
         if (board.KeepSlots[slot] != -1) return false;
-    for (int slot = rollAgainCount; slot < kDiceCount; ++slot)
+    for (int slot = counts[0]; slot < kDiceCount; ++slot)
         if (board.RollAgainSlots[slot] != -1) return false;
     return true;
 }

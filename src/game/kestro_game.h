@@ -111,6 +111,8 @@ public:
 private:
     void ReadColorSettings();
     void OnTotalScore2Changed();
+    // The change handler's work, told whether the caption shows a total (not the dashes).
+    void ShowTotalWording(bool total);
     void SetBusy(bool busy);
     bool IsRemoteRoll() const;
     void SetAside(int die, DieState state);

@@ -73,9 +73,12 @@ void KestroGame::SetTotalScore2(int16_t total)
     char digits[8];
     const auto end = std::to_chars(digits, digits + sizeof digits, total).ptr;
     const std::string_view caption(digits, size_t(end - digits));
-    if (caption == state_.scoreBox.lblTotalScore2) return;
-    state_.scoreBox.lblTotalScore2.assign(caption);
-    OnTotalScore2Changed();
+    std::string& shown = state_.scoreBox.lblTotalScore2;
+    if (caption == shown) return;
+    // Written over the caption in place: the old total has mostly as many digits.
+    shown.resize(caption.size());
+    std::copy(caption.begin(), caption.end(), shown.begin());
+    if (!state_.FormLoading) ShowTotalWording(true);  // digits are never the dashes
 }
 
 // The line greyed with the total-score wording. The caption goes back to the dashes
@@ -83,30 +86,31 @@ void KestroGame::SetTotalScore2(int16_t total)
 void KestroGame::ResetTotalLine()
 {
     if (state_.scoreBox.lblTotalScore2 != kNoTotal) state_.scoreBox.lblTotalScore2 = kNoTotal;
-    OnTotalScore2Changed();
+    if (!state_.FormLoading) ShowTotalWording(false);
 }
 
 void KestroGame::OnTotalScore2Changed()
 {
     if (state_.FormLoading) return;
+    ShowTotalWording(state_.scoreBox.lblTotalScore2 != kNoTotal);
+}
+
+void KestroGame::ShowTotalWording(bool total)
+{
     ScoreBox& box = state_.scoreBox;
     const std::string& name = PlayerAt(state_, state_.CurrentPlayer).Name;
-    const bool minimum = box.lblTotalScore2 != kNoTotal && state_.buttons.cmdContinueEnabled;
+    const bool minimum = total && state_.buttons.cmdContinueEnabled;
     // This runs on every roll and mostly finds the wording unchanged: it is
     // rewritten only when it differs.
-    constexpr std::string_view kOpening = "( ";
-    const std::string_view ending =
-        minimum ? "'s minimum score if continue is successful:" : "'s total score if current score is taken:";
-    const std::string_view shown = box.lblTotalScore1;
-    const bool same = shown.size() == kOpening.size() + name.size() + ending.size() &&
-                      shown.starts_with(kOpening) && shown.ends_with(ending) &&
-                      shown.substr(kOpening.size(), name.size()) == name;
-    if (!same) box.lblTotalScore1.assign(kOpening).append(name).append(ending);
-    if (box.lblTotalScore2 != kNoTotal) {
-        box.totalLineEnabled = true;
-    } else {
-        box.totalLineEnabled = false;
-    }
+    static constexpr std::string_view kMinimum = "'s minimum score if continue is successful:";
+    static constexpr std::string_view kTotal = "'s total score if current score is taken:";
+    const std::string_view ending = minimum ? kMinimum : kTotal;
+    const std::string& shown = box.lblTotalScore1;
+    const bool same = shown.size() == 2 + name.size() + ending.size() && shown[0] == '(' && shown[1] == ' ' &&
+                      shown.compare(2, name.size(), name) == 0 &&
+                      shown.compare(2 + name.size(), ending.size(), ending) == 0;
+    if (!same) box.lblTotalScore1.assign("( ").append(name).append(ending);
+    box.totalLineEnabled = total;
 }
 
 void KestroGame::ChangePlayerName(int row)

@@ -56,23 +56,25 @@ void AttemptToMoveDie(DiceBoard& board, int die, int column)
     moving.place = SlotPlace(column, slot);
 }
 
+namespace {
+// Moves each die after the column's first empty slot up into the first free one.
+void CloseGaps(DiceBoard& board, int column)
+{
+    auto& slots = SlotsOf(board, column);
+    int gap = 0;
+    while (gap < kDiceCount && slots[gap] != -1) ++gap;
+    int next = gap;
+    while (next < kDiceCount && slots[next] == -1) ++next;
+    if (next == kDiceCount) return;  // the dice fill the first slots already
+    for (int s = gap; s < kDiceCount; ++s)
+        if (slots[s] != -1) AttemptToMoveDie(board, slots[s], column);
+}
+} // namespace
+
 void FillInAllPositionGaps(DiceBoard& board)
 {
-    for (int column : {kKeepColumn, kRollAgainColumn}) {
-        auto& slots = SlotsOf(board, column);
-        int occupied = 0;
-        for (int die : slots) occupied += die != -1;
-        int gap = -1;
-        for (int s = 0; s < occupied; ++s) {
-            if (slots[s] == -1) {
-                gap = s;
-                break;
-            }
-        }
-        if (gap < 0) continue;
-        for (int s = gap; s < kDiceCount; ++s)
-            if (slots[s] != -1) AttemptToMoveDie(board, slots[s], column);
-    }
+    CloseGaps(board, kKeepColumn);
+    CloseGaps(board, kRollAgainColumn);
 }
 
 } // namespace kestro
