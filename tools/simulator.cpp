@@ -495,15 +495,14 @@ private:
     void CheckBoard(const char* action, int die)
     {
         const GameState& s = game_.state();
-        std::string broken = CheckBoardInvariants(s);
+        // The quick answers first; the fault is named only for a broken board.
+        if (!BoardIsSound(s)) Fail(CheckBoardInvariants(s).c_str(), action, die);
         // The face counts depend on the dice values and counters alone, which
         // only a roll changes: a count found sound stays sound until they change.
         const FaceCountInputs inputs{s.DieValue, s.FaceCount, s.DiceRolledCount};
-        if (broken.empty() && !(inputs == soundFaceCounts_)) {
-            broken = CheckFaceCounts(s);
-            if (broken.empty()) soundFaceCounts_ = inputs;
-        }
-        if (!broken.empty()) Fail(broken.c_str(), action, die);
+        if (inputs == soundFaceCounts_) return;
+        if (!FaceCountsAreSound(s)) Fail(CheckFaceCounts(s).c_str(), action, die);
+        soundFaceCounts_ = inputs;
     }
 
     [[noreturn]] void Fail(const char* what, const char* action, int die)
