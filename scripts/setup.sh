@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Shared set-up for run.sh and test.sh: installs the build tools and Qt 6 from
 # Debian's archive when they are missing, then configures and builds in build/.
+# With --packages-only it stops after the packages (for builds in other folders).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -18,6 +19,8 @@ if ((${#missing[@]})); then
   "${sudo_cmd[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+if [ "${1:-}" = "--packages-only" ]; then exit 0; fi
 
 jobs="$(nproc 2>/dev/null || echo 2)"
 if [ ! -f "$root/build/CMakeCache.txt" ]; then
