@@ -3,6 +3,8 @@
 #include "kestro_game.h"
 #include "scoring.h"
 
+#include <bit>
+
 namespace kestro {
 
 void KestroGame::AddToTurnScore(int points)
@@ -22,11 +24,15 @@ void KestroGame::CalculateLastRoll()
     GameState& s = state_;
     auto count = [&](int face) { return int(s.FaceCount[face - 1]); };
     // The dice showing a face (1..6), in increasing die order: looked up only
-    // for the faces that score.
+    // for the faces that score. Here and below the dice are sorted without a
+    // branch on each: which die shows what is random, and such branches are
+    // mostly mispredicted.
     auto diceShowing = [&](int face) {
         DiceList dice;
-        for (int i = 0; i < kDiceCount; ++i)
-            if (s.DieValue[i] == face) dice.push_back(i);
+        for (int i = 0; i < kDiceCount; ++i) {
+            dice.items[dice.count] = i;
+            dice.count += s.DieValue[i] == face;
+        }
         return dice;
     };
 
@@ -38,9 +44,9 @@ void KestroGame::CalculateLastRoll()
         for (int face = firstFace; face <= lastFace; ++face) SetAside(diceShowing(face)[0], DieState::Dead);
     };
     auto hasEach = [&](int firstFace, int lastFace) {
-        for (int face = firstFace; face <= lastFace; ++face)
-            if (count(face) < 1) return false;
-        return true;
+        bool each = true;
+        for (int face = firstFace; face <= lastFace; ++face) each &= count(face) >= 1;
+        return each;
     };
     if (s.DiceRolledCount == 5 || s.DiceRolledCount == 6) {
         if (count(1) == 1 && count(2) == 1 && count(3) == 1 && count(4) == 1 && count(5) == 1 &&
@@ -71,10 +77,16 @@ void KestroGame::CalculateLastRoll()
             AddToTurnScore(points);
             scored = true;
         };
+        // The faces with dice to set aside: three or more alike, or 1s and 5s.
+        unsigned scoring = 0;
         for (int face = 1; face <= 6; ++face) {
             const int n = count(face);
+            scoring |= unsigned((n >= 3) | ((face == 1 || face == 5) & (n >= 1))) << face;
+        }
+        for (; scoring != 0; scoring &= scoring - 1) {
+            const int face = std::countr_zero(scoring);
+            const int n = count(face);
             const bool single = face == 1 || face == 5;
-            if (n < 1 || (n < 3 && !single)) continue;  // nothing of this face scores
             const DiceList dice = diceShowing(face);
             const bool besideRun = face == 1 ? run12345 : (run12345 || run23456);
             if (n >= 3) {
@@ -90,19 +102,24 @@ void KestroGame::CalculateLastRoll()
     }
 
     if (scored) {
+        // The free dice still at home go to ROLL AGAIN, in die order (a move
+        // changes only the moved die).
+        unsigned free = 0;
         for (int i = 0; i < kDiceCount; ++i) {
-            Die& die = s.board.dice[i];
-            if (die.state == DieState::RollAgain && die.slotCode == kHomeSlotCode) {
-                kestro::AttemptToMoveDie(s.board, i, kRollAgainColumn);
-                die.kept = false;
-            }
+            const Die& die = s.board.dice[i];
+            free |= unsigned((die.state == DieState::RollAgain) & (die.slotCode == kHomeSlotCode)) << i;
+        }
+        for (; free != 0; free &= free - 1) {
+            const int i = std::countr_zero(free);
+            kestro::AttemptToMoveDie(s.board, i, kRollAgainColumn);
+            s.board.dice[i].kept = false;
         }
         s.KeptThisRoll = int16_t(setAside);
         ReportingErrors([&] { DeadenNonMovableDice(); });
         kestro::FillInAllPositionGaps(s.board);
 
         s.ResetDiceOnRoll = true;
-        for (int die : s.board.KeepSlots) s.ResetDiceOnRoll = s.ResetDiceOnRoll && die != -1;
+        for (int die : s.board.KeepSlots) s.ResetDiceOnRoll &= die != -1;
         if (s.ResetDiceOnRoll) {
             s.banner.kind = BannerKind::Continue;
             ReportingErrors([&] { s.banner.text = PickMessage(MessageListId::Continue); });
@@ -151,9 +168,11 @@ void KestroGame::ShowTotalIfBankable()
 
 void KestroGame::PaintKeptDiceOfThisRoll(DieState state, int except)
 {
-    for (int i = 0; i < kDiceCount; ++i)
-        if (i != except && state_.board.dice[i].kept && state_.DieValue[i] != -1)
-            state_.board.dice[i].state = state;
+    for (int i = 0; i < kDiceCount; ++i) {
+        Die& die = state_.board.dice[i];
+        const bool paint = (i != except) & die.kept & (state_.DieValue[i] != -1);
+        die.state = paint ? state : die.state;
+    }
 }
 
 // A roll whose set-aside dice are exactly one scoring unit keeps them locked.
@@ -161,11 +180,12 @@ void KestroGame::DeadenNonMovableDice()
 {
     static constexpr int kUnits[][3] = {{1, 1, 1}, {1, 3, 3}, {2, 3, 3}, {3, 3, 3},
                                         {4, 3, 3}, {5, 1, 1}, {5, 3, 3}, {6, 3, 3}};
-    if (state_.KeptThisRoll != 1 && state_.KeptThisRoll != 3) return;  // no unit has that many dice
-    for (const auto& unit : kUnits) {
-        if (state_.FaceCount[unit[0] - 1] == unit[1] && state_.KeptThisRoll == unit[2])
-            PaintKeptDiceOfThisRoll(DieState::Dead);
-    }
+    // Painting twice paints the same: one look at all the units, without a
+    // branch on each (they follow the dice and are mostly mispredicted).
+    unsigned unit = 0;
+    for (const auto& u : kUnits)
+        unit |= unsigned(state_.FaceCount[u[0] - 1] == u[1]) & unsigned(state_.KeptThisRoll == u[2]);
+    if (unit != 0) PaintKeptDiceOfThisRoll(DieState::Dead);
 }
 
 } // namespace kestro

@@ -1,6 +1,7 @@
 #include "scoring.h"
 
 #include <array>
+#include <bit>
 
 namespace kestro {
 
@@ -32,6 +33,16 @@ std::array<int, kDiceCount>& SlotsOf(DiceBoard& board, int column)
 {
     return column == kKeepColumn ? board.KeepSlots : board.RollAgainSlots;
 }
+
+// A bit for each slot of the column that holds a die. Counted without a branch
+// per slot: which slots are taken follows the dice, and a branch on it is
+// mostly mispredicted.
+unsigned TakenSlots(const std::array<int, kDiceCount>& slots)
+{
+    unsigned taken = 0;
+    for (int s = 0; s < kDiceCount; ++s) taken |= unsigned(slots[s] != -1) << s;
+    return taken;
+}
 } // namespace
 
 void AttemptToMoveDie(DiceBoard& board, int die, int column)
@@ -40,13 +51,9 @@ void AttemptToMoveDie(DiceBoard& board, int die, int column)
     board.rollAgainCaptionVisible = true;
 
     auto& target = SlotsOf(board, column);
-    int slot = 0;
-    for (int s = 0; s < kDiceCount; ++s) {
-        if (target[s] == -1) {
-            slot = s;
-            break;
-        }
-    }
+    // The first free slot; slot 0 when none is free.
+    const unsigned free = ~TakenSlots(target) & ((1u << kDiceCount) - 1);
+    const int slot = free ? std::countr_zero(free) : 0;
     Die& moving = board.dice[die];
     const int oldColumn = ColumnOf(moving.slotCode);
     if (oldColumn == kKeepColumn || oldColumn == kRollAgainColumn)
@@ -61,12 +68,9 @@ namespace {
 void CloseGaps(DiceBoard& board, int column)
 {
     auto& slots = SlotsOf(board, column);
-    int gap = 0;
-    while (gap < kDiceCount && slots[gap] != -1) ++gap;
-    int next = gap;
-    while (next < kDiceCount && slots[next] == -1) ++next;
-    if (next == kDiceCount) return;  // the dice fill the first slots already
-    for (int s = gap; s < kDiceCount; ++s)
+    const unsigned taken = TakenSlots(slots);
+    if ((taken & (taken + 1)) == 0) return;  // the dice fill the first slots already
+    for (int s = std::countr_zero(~taken); s < kDiceCount; ++s)
         if (slots[s] != -1) AttemptToMoveDie(board, slots[s], column);
 }
 } // namespace
