@@ -1,10 +1,11 @@
 # A test of the desktop install: installs the build into a staging folder (DESTDIR)
-# and checks that the program, its menu entry, its icon, its AppStream entry, the
-# manual page and the documentation are there.
+# and checks that the program, its line I/O module, its menu entry, its icon, its
+# AppStream entry, the manual page and the documentation are there.
 #
-#   cmake -DBUILD_DIR=<build dir> -DSTAGE=<empty folder> -P CheckInstall.cmake
-if(NOT BUILD_DIR OR NOT STAGE)
-  message(FATAL_ERROR "usage: cmake -DBUILD_DIR=<build dir> -DSTAGE=<folder> -P CheckInstall.cmake")
+#   cmake -DBUILD_DIR=<build dir> -DSTAGE=<empty folder>
+#         -DLINE_IO_DIR=<the module's folder from the prefix> -P CheckInstall.cmake
+if(NOT BUILD_DIR OR NOT STAGE OR NOT LINE_IO_DIR)
+  message(FATAL_ERROR "usage: cmake -DBUILD_DIR=<build dir> -DSTAGE=<folder> -DLINE_IO_DIR=<folder> -P CheckInstall.cmake")
 endif()
 
 file(REMOVE_RECURSE "${STAGE}")
@@ -30,6 +31,31 @@ if(EXISTS "${program}")
   endif()
 else()
   fail("games/kestro is missing")
+endif()
+
+# Modem play's line I/O module, in the program's private library folder, where
+# the program looks for it (test_line_io_loading checks the program's side). The
+# program itself links neither Qt Network nor Qt SerialPort; the module does.
+set(module "${root}/${LINE_IO_DIR}/kestro_line_io.so")
+find_program(READELF readelf)
+if(NOT EXISTS "${module}")
+  fail("${LINE_IO_DIR}/kestro_line_io.so is missing")
+elseif(READELF AND EXISTS "${program}")
+  foreach(binary program module)
+    execute_process(COMMAND ${READELF} --dynamic "${${binary}}" OUTPUT_VARIABLE ${binary}_dynamic
+                    RESULT_VARIABLE result)
+    if(NOT result EQUAL 0)
+      fail("readelf cannot read the ${binary}")
+    endif()
+  endforeach()
+  foreach(library libQt6Network libQt6SerialPort)
+    if(program_dynamic MATCHES "NEEDED[^\n]*${library}\\.so")
+      fail("the program links ${library}")
+    endif()
+    if(NOT module_dynamic MATCHES "NEEDED[^\n]*${library}\\.so")
+      fail("the line I/O module does not link ${library}")
+    endif()
+  endforeach()
 endif()
 
 # The menu entry: starts the program by name with our icon, among the board games.
@@ -117,7 +143,7 @@ endforeach()
 # Nothing of the build besides (libraries, headers, test programs).
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
 foreach(file IN LISTS installed)
-  if(NOT file MATCHES "^usr/(games/kestro$|share/applications/|share/icons/|share/metainfo/|share/man/man6/kestro\\.6\\.gz$|share/doc-base/kestro$|share/doc/kestro/)")
+  if(NOT file MATCHES "^usr/(games/kestro$|${LINE_IO_DIR}/kestro_line_io\\.so$|share/applications/|share/icons/|share/metainfo/|share/man/man6/kestro\\.6\\.gz$|share/doc-base/kestro$|share/doc/kestro/)")
     fail("unexpected file installed: ${file}")
   endif()
 endforeach()

@@ -82,7 +82,8 @@ else()
   fail("no usr/share/applications/kestro.desktop")
 endif()
 
-# dpkg-shlibdeps finds the Qt libraries the program links, modem play's included.
+# dpkg-shlibdeps finds the Qt libraries the program links, and those of modem
+# play's line I/O module (Qt Network, Qt SerialPort), which the program loads.
 execute_process(COMMAND ${dpkg_deb_PROGRAM} -f ${deb} Depends OUTPUT_VARIABLE depends
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
 foreach(library libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6)

@@ -10,16 +10,23 @@
 include(GNUInstallDirs)
 
 install(TARGETS kestro RUNTIME DESTINATION games)
+# Modem play's line I/O module, in the program's private library folder, where
+# the program looks for it (src/CMakeLists.txt).
+install(TARGETS kestro_line_io LIBRARY DESTINATION ${KESTRO_LINE_IO_INSTALL_DIR})
 # A stripped install (the .deb) also drops the compiler's notes, as Debian's
-# tools do; the program is linked with read-only relocations, bound at start.
+# tools do; the program and the module are linked with read-only relocations,
+# bound at start.
 target_link_options(kestro PRIVATE -Wl,-z,relro,-z,now)
+target_link_options(kestro_line_io PRIVATE -Wl,-z,relro,-z,now)
 if(CMAKE_OBJCOPY)
-  install(CODE "
-    if(CMAKE_INSTALL_DO_STRIP)
-      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
-                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/games/kestro\"
-                      COMMAND_ERROR_IS_FATAL ANY)
-    endif()")
+  foreach(binary games/kestro ${KESTRO_LINE_IO_INSTALL_DIR}/$<TARGET_FILE_NAME:kestro_line_io>)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+                                \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${binary}\"
+                        COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)

@@ -10,6 +10,7 @@
 #include "dialogs/splash_window.h"
 #include "main_window.h"
 #include "modem/connect_dialog.h"
+#include "modem/line_io_loader.h"
 #include "modem/modem_messages_window.h"
 #include "twips.h"
 
@@ -98,6 +99,11 @@ void QtHost::RunPlayersDialog(PlayersForm& form)
 
 bool QtHost::RunConnectDialog()
 {
+    // Modem play needs its line I/O; without it the game goes on without modem play.
+    if (!LoadedLineIo()) {
+        ShowMessage(LineIoUnavailableText(), "Kestro", MessageButtons::Ok, MessageIcon::Exclamation);
+        return false;
+    }
     // Over the Players dialog when it is the open modal window.
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && window_.isVisible()) parent = &window_;

@@ -3,10 +3,10 @@
 #include "game/application_icon.h"
 #include "game/twips.h"
 #include "dial_string.h"
+#include "line_io_loader.h"
 #include "modem_port_switch.h"
 #include "modem_ports.h"
 #include "modem_setup_dialog.h"
-#include "tcp_network.h"
 #include "game/kestro_game.h"
 
 #include <QAbstractItemView>
@@ -226,8 +226,11 @@ std::string ConnectDialog::StatusText()
         waitingText_.clear();
         return form_.status();
     }
-    if (waitingText_.empty())
-        waitingText_ = WaitingForCallText(TcpNetwork::ReachableAddresses(), ReadAnswerPort(game_.settings()));
+    if (waitingText_.empty()) {
+        LineIo* lineIo = LoadedLineIo();
+        waitingText_ = WaitingForCallText(lineIo ? lineIo->ReachableAddresses() : std::vector<std::string>(),
+                                          ReadAnswerPort(game_.settings()));
+    }
     return waitingText_;
 }
 

@@ -1,6 +1,7 @@
 #include "modem_ports.h"
 
 #include "dial_string.h"
+#include "line_io_loader.h"
 
 namespace kestro {
 
@@ -18,7 +19,9 @@ void StoredAnswerPortModem::Open()
 }
 
 ModemPorts::ModemPorts(SettingsStore& settings)
-    : serial_(settings), modem_(scheduler_, network_, settings), switch_(serial_, modem_)
+    : serial_([&settings] { return RequireLineIo().MakeSerialPort(settings); }),
+      network_([] { return RequireLineIo().MakeNetwork(); }),
+      modem_(scheduler_, network_, settings), switch_(serial_, modem_)
 {
     modem_.SetCommPort(kInternetPortNumber);
 }

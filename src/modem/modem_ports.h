@@ -2,12 +2,13 @@
 // The ports one main window's game can play through: the serial port, the
 // built-in network modem (its TCP network and its timers on the event loop), and
 // the switch in front of them that the game's modem link uses. Each window owns
-// its own set.
+// its own set. The serial port and the network are made from the process's line
+// I/O (line_io_loader.h) the first time they are needed.
+#include "deferred_network.h"
+#include "deferred_serial_port.h"
 #include "hayes_modem.h"
 #include "modem_port_switch.h"
 #include "qt_modem_scheduler.h"
-#include "serial_modem_port.h"
-#include "tcp_network.h"
 #include "settings/settings_store.h"
 
 #include <string>
@@ -34,13 +35,13 @@ public:
     ModemPorts& operator=(const ModemPorts&) = delete;
 
     ModemPortSwitch& port() { return switch_; }
-    SerialModemPort& serial() { return serial_; }
+    DeferredSerialPort& serial() { return serial_; }
     HayesModem& builtIn() { return modem_; }
-    TcpNetwork& network() { return network_; }
+    DeferredNetwork& network() { return network_; }
 
 private:
-    SerialModemPort serial_;
-    TcpNetwork network_;
+    DeferredSerialPort serial_;
+    DeferredNetwork network_;
     QtModemScheduler scheduler_;
     StoredAnswerPortModem modem_;
     ModemPortSwitch switch_;

@@ -2,6 +2,7 @@
 
 #include "game/application_icon.h"
 #include "game/twips.h"
+#include "line_io_loader.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QSerialPortInfo>
 
 #include <algorithm>
 
@@ -28,10 +28,8 @@ constexpr int kDialogHeight = kDeviceListTop + 315 + 300;
 
 std::vector<SerialDeviceInfo> SystemSerialDevices()
 {
-    std::vector<SerialDeviceInfo> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        devices.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
-    return devices;
+    LineIo* lineIo = LoadedLineIo();
+    return lineIo ? lineIo->SerialDevices() : std::vector<SerialDeviceInfo>();
 }
 
 QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, const QRect& place, QWidget* buddy)

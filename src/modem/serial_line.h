@@ -22,6 +22,10 @@ inline constexpr int kErrPortSetupFailed = 8015;     // the line could not be se
 enum class Parity { None, Even, Odd, Mark, Space };
 enum class StopBits { One, OneAndHalf, Two };
 
+// A serial port starts as port 1 with these line settings.
+inline constexpr int kSerialPortInitialNumber = 1;
+inline constexpr const char* kSerialPortInitialSettings = "9600,n,8,1";
+
 struct LineSettings {
     int baudRate = 19200;
     Parity parity = Parity::None;

@@ -86,8 +86,8 @@ private:
     SettingsStore& settings_;
     QSerialPort serial_;
     QTimer linePoll_;
-    int port_ = 1;
-    std::string settingsText_ = "9600,n,8,1";
+    int port_ = kSerialPortInitialNumber;
+    std::string settingsText_ = kSerialPortInitialSettings;
     LineSettings line_;
     std::string device_;
     CarrierSource source_ = CarrierSource::ResultCodes;

@@ -1,0 +1,27 @@
+#include "qt_line_io.h"
+
+#include "serial_modem_port.h"
+#include "tcp_network.h"
+
+#include <QSerialPortInfo>
+
+namespace kestro {
+
+std::unique_ptr<ModemPort> QtLineIo::MakeSerialPort(SettingsStore& settings)
+{
+    return std::make_unique<SerialModemPort>(settings);
+}
+
+std::unique_ptr<Network> QtLineIo::MakeNetwork() { return std::make_unique<TcpNetwork>(); }
+
+std::vector<std::string> QtLineIo::ReachableAddresses() { return TcpNetwork::ReachableAddresses(); }
+
+std::vector<SerialDeviceInfo> QtLineIo::SerialDevices()
+{
+    std::vector<SerialDeviceInfo> devices;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
+        devices.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
+    return devices;
+}
+
+} // namespace kestro

@@ -1,0 +1,16 @@
+#pragma once
+// The line I/O on Qt: the serial port on QSerialPort, the built-in modem's
+// network on TCP, the serial devices as QSerialPortInfo lists them.
+#include "line_io.h"
+
+namespace kestro {
+
+class QtLineIo : public LineIo {
+public:
+    std::unique_ptr<ModemPort> MakeSerialPort(SettingsStore& settings) override;
+    std::unique_ptr<Network> MakeNetwork() override;
+    std::vector<std::string> ReachableAddresses() override;
+    std::vector<SerialDeviceInfo> SerialDevices() override;
+};
+
+} // namespace kestro
