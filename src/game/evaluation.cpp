@@ -180,12 +180,11 @@ void KestroGame::DeadenNonMovableDice()
 {
     static constexpr int kUnits[][3] = {{1, 1, 1}, {1, 3, 3}, {2, 3, 3}, {3, 3, 3},
                                         {4, 3, 3}, {5, 1, 1}, {5, 3, 3}, {6, 3, 3}};
-    // Painting twice paints the same: one look at all the units, without a
-    // branch on each (they follow the dice and are mostly mispredicted).
-    unsigned unit = 0;
-    for (const auto& u : kUnits)
-        unit |= unsigned(state_.FaceCount[u[0] - 1] == u[1]) & unsigned(state_.KeptThisRoll == u[2]);
-    if (unit != 0) PaintKeptDiceOfThisRoll(DieState::Dead);
+    if (state_.KeptThisRoll != 1 && state_.KeptThisRoll != 3) return;  // no unit has that many dice
+    for (const auto& unit : kUnits) {
+        if (state_.FaceCount[unit[0] - 1] == unit[1] && state_.KeptThisRoll == unit[2])
+            PaintKeptDiceOfThisRoll(DieState::Dead);
+    }
 }
 
 } // namespace kestro

@@ -44,38 +44,35 @@ constexpr std::array<CodeRule, kCodeLimit> kCodeRules = [] {
 // Walks the dice rather than the slots: every die away from home must be found in
 // the slot its code names, drawn there, and the dice of a column must fill its
 // first slots with the rest empty. Then no slot holds a stray or doubled die.
-// The rules are gathered without a branch on each: what they look at follows the
-// dice, and such branches are mostly mispredicted.
 bool BoardIsSound(const GameState& state)
 {
     const DiceBoard& board = state.board;
-    bool broken = false;
     std::array<int, 2> counts{};       // dice in ROLL AGAIN, in KEEP
-    std::array<unsigned, 2> named{};  // a bit for each slot a die names, the same way
+    std::array<unsigned, 2> slots{};  // a bit for each slot a die names, the same way
     for (int die = 0; die < kDiceCount; ++die) {
         const Die& d = board.dice[die];
-        const bool home = d.slotCode == kHomeSlotCode;
-        // Codes outside the table read rule 0, which names no slot.
-        const CodeRule& rule = kCodeRules[unsigned(d.slotCode) < unsigned(kCodeLimit) ? d.slotCode : 0];
-        const bool inSlot = !home;
-        const Point place = home ? HomePlace(die) : rule.place;
+        if (d.slotCode == kHomeSlotCode) {
+            const Point home = HomePlace(die);
+            if (d.place.left != home.left || d.place.top != home.top || d.kept) return false;
+            continue;
+        }
+        if (unsigned(d.slotCode) >= unsigned(kCodeLimit)) return false;
+        const CodeRule& rule = kCodeRules[d.slotCode];
+        if (!rule.namesSlot) return false;
         const auto& column = rule.keep ? board.KeepSlots : board.RollAgainSlots;
-        broken |= inSlot & !rule.namesSlot;
-        broken |= (d.place.left != place.left) | (d.place.top != place.top);
-        broken |= d.kept != (inSlot & rule.keep);
-        broken |= inSlot & ((column[rule.slot] != die) | (d.state == rule.refused) |
-                            ((state.DieValue[die] == -1) & (d.state != DieState::Dead)));
-        counts[rule.keep] += inSlot;
-        named[rule.keep] |= unsigned(inSlot) << rule.slot;
+        if (column[rule.slot] != die || d.place.left != rule.place.left || d.place.top != rule.place.top ||
+            d.kept != rule.keep || d.state == rule.refused ||
+            (state.DieValue[die] == -1 && d.state != DieState::Dead))
+            return false;
+        ++counts[rule.keep];
+        slots[rule.keep] |= 1u << rule.slot;
     }
-    std::array<unsigned, 2> taken{};  // a bit for each slot that holds a die
-    for (int slot = 0; slot < kDiceCount; ++slot) {
-        taken[0] |= unsigned(board.RollAgainSlots[slot] != -1) << slot;
-        taken[1] |= unsigned(board.KeepSlots[slot] != -1) << slot;
-    }
-    for (int keep = 0; keep < 2; ++keep)
-        broken |= (named[keep] != (1u << counts[keep]) - 1) | (taken[keep] != named[keep]);
-    return !broken;
+    if (slots[0] != (1u << counts[0]) - 1 || slots[1] != (1u << counts[1]) - 1) return false;
+    for (int slot = counts[1]; slot < kDiceCount; ++slot)
+        if (board.KeepSlots[slot] != -1) return false;
+    for (int slot = counts[0]; slot < kDiceCount; ++slot)
+        if (board.RollAgainSlots[slot] != -1) return false;
+    return true;
 }
 
 bool FaceCountsAreSound(const GameState& state)

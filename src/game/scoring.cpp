@@ -51,9 +51,13 @@ void AttemptToMoveDie(DiceBoard& board, int die, int column)
     board.rollAgainCaptionVisible = true;
 
     auto& target = SlotsOf(board, column);
-    // The first free slot; slot 0 when none is free.
-    const unsigned free = ~TakenSlots(target) & ((1u << kDiceCount) - 1);
-    const int slot = free ? std::countr_zero(free) : 0;
+    int slot = 0;  // the first free slot; slot 0 when none is free
+    for (int s = 0; s < kDiceCount; ++s) {
+        if (target[s] == -1) {
+            slot = s;
+            break;
+        }
+    }
     Die& moving = board.dice[die];
     const int oldColumn = ColumnOf(moving.slotCode);
     if (oldColumn == kKeepColumn || oldColumn == kRollAgainColumn)
