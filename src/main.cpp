@@ -1,9 +1,9 @@
 // Kestro: starts the main window, which runs the game until it ends.
-#include "game/application_font.h"
-#include "game/application_icon.h"
-#include "game/application_style.h"
-#include "game/main_window.h"
-#include "settings/qt_settings_store.h"
+#include "game/qt/application_font.h"
+#include "game/qt/application_icon.h"
+#include "game/qt/application_style.h"
+#include "game/qt/main_window.h"
+#include "settings/qt/qt_settings_store.h"
 
 #include <QApplication>
 

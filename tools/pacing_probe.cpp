@@ -1,6 +1,6 @@
 #include "pacing_probe.h"
 
-#include "game/main_window.h"
+#include "game/qt/main_window.h"
 
 #include <algorithm>
 

@@ -20,11 +20,11 @@
 // (QT_QPA_PLATFORM is offscreen unless set.)
 #include "startup_child.h"
 
-#include "dialogs/players_dialog.h"
-#include "game/application_font.h"
-#include "game/application_icon.h"
-#include "game/application_style.h"
-#include "game/main_window.h"
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/application_font.h"
+#include "game/qt/application_icon.h"
+#include "game/qt/application_style.h"
+#include "game/qt/main_window.h"
 #include "settings/memory_settings_store.h"
 
 #include <QApplication>

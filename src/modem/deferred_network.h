@@ -5,7 +5,7 @@
 // connected. When no network can be made, listening fails and a dial gets no
 // connection (the modem's dial time-out then ends the call), as on a machine
 // without a network.
-#include "network.h"
+#include "modem/hayes/network.h"
 
 #include <functional>
 #include <memory>

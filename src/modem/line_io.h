@@ -6,7 +6,7 @@
 // that never goes to modem play never loads the libraries behind it.
 #include "modem_port.h"
 #include "modem_setup_form.h"
-#include "network.h"
+#include "modem/hayes/network.h"
 #include "settings/settings_store.h"
 
 #include <memory>

@@ -2,8 +2,8 @@
 // rules, the draw of a roll and its order over the dice, the timer's frames, and
 // the real window's last frame.
 #include "dialogs/splash_form.h"
-#include "dialogs/splash_window.h"
-#include "game/board_widgets.h"
+#include "dialogs/qt/splash_window.h"
+#include "game/qt/board_widgets.h"
 #include "support/fake_host.h"
 
 #include <QLabel>

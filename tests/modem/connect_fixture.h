@@ -119,9 +119,9 @@ struct ConnectPair {
 
 } // namespace kestro::test
 
-#include "modem/hayes_modem.h"
-#include "modem/memory_network.h"
-#include "modem/virtual_modem_scheduler.h"
+#include "modem/hayes/hayes_modem.h"
+#include "modem/hayes/memory_network.h"
+#include "modem/hayes/virtual_modem_scheduler.h"
 
 #include <memory>
 

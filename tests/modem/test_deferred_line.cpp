@@ -6,11 +6,11 @@
 #include "game/errors.h"
 #include "modem/deferred_network.h"
 #include "modem/deferred_serial_port.h"
-#include "modem/hayes_modem.h"
-#include "modem/memory_network.h"
+#include "modem/hayes/hayes_modem.h"
+#include "modem/hayes/memory_network.h"
 #include "modem/serial_line.h"
-#include "modem/serial_modem_port.h"
-#include "modem/virtual_modem_scheduler.h"
+#include "modem/qt/serial_modem_port.h"
+#include "modem/hayes/virtual_modem_scheduler.h"
 #include "settings/memory_settings_store.h"
 
 #include <QtTest>

@@ -2,11 +2,11 @@
 // order whatever their markers' letter case, chat lines, leaving modem play, the
 // port's event codes, the modem reset, bad frames from the other machine, the
 // bound on the received text, and two copies playing over a line.
-#include "game/main_window.h"
+#include "game/qt/main_window.h"
 #include "game/virtual_clock.h"
 #include "modem/modem_frames.h"
 #include "modem_fixture.h"
-#include "settings/qt_settings_store.h"
+#include "settings/qt/qt_settings_store.h"
 
 #include <QAction>
 #include <QLabel>

@@ -2,14 +2,14 @@
 // system messages, Send (Enter), Clear and Close, the page counting, the bound on
 // the transcript, the stored place with its centring, the Send Message item, and
 // on the real widgets chat going out and coming in over the link.
-#include "game/main_window.h"
+#include "game/qt/main_window.h"
 #include "game/text.h"
-#include "game/twips.h"
+#include "game/qt/twips.h"
 #include "modem/modem_frames.h"
 #include "modem/modem_messages_form.h"
-#include "modem/modem_messages_window.h"
+#include "modem/qt/modem_messages_window.h"
 #include "modem_fixture.h"
-#include "settings/qt_settings_store.h"
+#include "settings/qt/qt_settings_store.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -3,10 +3,10 @@
 // device chosen for a port; the real dialog clicked on the offscreen platform;
 // and every modem setting, the 79 initialization strings among them, through the
 // INI store and back.
-#include "modem/modem_setup_dialog.h"
+#include "modem/qt/modem_setup_dialog.h"
 #include "modem/serial_line.h"
-#include "settings/qt_settings_store.h"
-#include "game/application_font.h"
+#include "settings/qt/qt_settings_store.h"
+#include "game/qt/application_font.h"
 #include "support/fake_host.h"
 
 #include <QAbstractItemView>

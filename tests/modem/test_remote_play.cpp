@@ -3,10 +3,10 @@
 // buttons handed back to the local human only after the pacing delays, the
 // computer players run on the calling machine, the announcement of who goes
 // first, the end of a modem game, and the notice when the two boards differ.
-#include "game/main_window.h"
-#include "modem/modem_messages_window.h"
+#include "game/qt/main_window.h"
+#include "modem/qt/modem_messages_window.h"
 #include "modem/remote_play.h"
-#include "settings/qt_settings_store.h"
+#include "settings/qt/qt_settings_store.h"
 #include "two_boards.h"
 
 #include <QPlainTextEdit>

@@ -1,7 +1,7 @@
 #include "colors_dialog.h"
 
-#include "game/board_widgets.h"
-#include "game/twips.h"
+#include "game/qt/board_widgets.h"
+#include "game/qt/twips.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 // frmColors: the modeless dialog that picks the fifteen colors of the game. It
 // shows a ColorsForm and forwards every choice and click to it.
-#include "colors_form.h"
+#include "dialogs/colors_form.h"
 
 #include <QDialog>
 #include <array>

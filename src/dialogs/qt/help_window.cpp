@@ -1,6 +1,6 @@
 #include "help_window.h"
 
-#include "game/twips.h"
+#include "game/qt/twips.h"
 
 #include <QApplication>
 #include <QFile>

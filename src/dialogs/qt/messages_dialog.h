@@ -1,7 +1,7 @@
 #pragma once
 // frmMessages: the modeless dialog that edits the banner's continue, bust and
 // winner messages. It shows a MessagesForm and forwards every click and change to it.
-#include "messages_form.h"
+#include "dialogs/messages_form.h"
 
 #include <QDialog>
 #include <array>

@@ -1,6 +1,6 @@
 #include "players_dialog.h"
 
-#include "game/twips.h"
+#include "game/qt/twips.h"
 
 #include <QCheckBox>
 #include <QComboBox>

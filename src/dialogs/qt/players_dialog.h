@@ -1,7 +1,7 @@
 #pragma once
 // frmPlayers: the modal dialog that seats the players of a new game. It shows a
 // PlayersForm and forwards every change and button to it.
-#include "players_form.h"
+#include "dialogs/players_form.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // frmSplash: the window shown while the program starts. It paints a SplashForm,
 // runs its timer as a real one and forwards the ticks; it answers no key or click
 // and closes itself once the form is done.
-#include "splash_form.h"
+#include "dialogs/splash_form.h"
 
 #include <QWidget>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 // frmStandings: the players ranked by score, during play or as the final result.
 // It shows a StandingsForm and forwards its buttons and its closing to it.
-#include "standings_form.h"
+#include "dialogs/standings_form.h"
 
 #include <QDialog>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 // The small widgets of the board: a raised 3-D panel, a die panel with round pips,
 // and a label that reports double clicks.
-#include "colors.h"
-#include "dice.h"
+#include "game/colors.h"
+#include "game/dice.h"
 
 #include <QColor>
 #include <QLabel>

@@ -1,10 +1,10 @@
 #include "main_window.h"
 
 #include "board_widgets.h"
-#include "dialogs/about_dialog.h"
-#include "dialogs/help_window.h"
+#include "dialogs/qt/about_dialog.h"
+#include "dialogs/qt/help_window.h"
 #include "twips.h"
-#include "modem/modem_ports.h"
+#include "modem/qt/modem_ports.h"
 
 #include <QAction>
 #include <QActionGroup>

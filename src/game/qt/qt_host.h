@@ -1,8 +1,8 @@
 #pragma once
 // The host of the running program: real message boxes, input boxes and dialogs.
 // With a script set (tests, benchmarks), boxes take their answers from it instead.
-#include "host.h"
-#include "host_script.h"
+#include "game/host.h"
+#include "game/host_script.h"
 
 #include <QPointer>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "dial_string.h"
 #include "game/errors.h"
-#include "serial_line.h"
+#include "modem/serial_line.h"
 
 #include <algorithm>
 

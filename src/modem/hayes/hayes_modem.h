@@ -15,7 +15,7 @@
 // switched off with its port). The carrier line follows the call and
 // clear-to-send is on while the port is open; &C and &D are accepted and kept.
 #include "hayes_commands.h"
-#include "modem_port.h"
+#include "modem/modem_port.h"
 #include "modem_scheduler.h"
 #include "network.h"
 

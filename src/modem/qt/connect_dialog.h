@@ -2,7 +2,7 @@
 // frmConnect, "Modem-to-Modem Connect": the window of a ConnectForm. It paints the
 // form, forwards every edit, choice and click to it, and mirrors the form's stage
 // timers into real timers whose ticks it hands back. Run it with exec().
-#include "connect_form.h"
+#include "modem/connect_form.h"
 
 #include <QDialog>
 

@@ -1,7 +1,7 @@
 #include "line_io_loader.h"
 
 #include "game/errors.h"
-#include "serial_line.h"
+#include "modem/serial_line.h"
 
 #include <QCoreApplication>
 #include <QDir>

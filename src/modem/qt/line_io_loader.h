@@ -5,7 +5,7 @@
 // is found from the program's own folder: beside the program (the build tree),
 // then in the program's private library folder (../lib/kestro from /usr/games
 // once installed). Programs that link the line I/O in hand it over instead.
-#include "line_io.h"
+#include "modem/line_io.h"
 
 #include <QString>
 #include <QStringList>

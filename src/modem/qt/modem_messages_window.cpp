@@ -1,8 +1,8 @@
 #include "modem_messages_window.h"
 
 #include "game/kestro_game.h"
-#include "game/twips.h"
-#include "modem_frames.h"
+#include "game/qt/twips.h"
+#include "modem/modem_frames.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

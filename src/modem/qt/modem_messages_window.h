@@ -2,7 +2,7 @@
 // frmModemMessages: the Modem Messages window of a modem game. It shows a
 // ModemMessagesForm and forwards its buttons, typing and closing to it. One per
 // copy of the game: made on first use, afterwards only hidden.
-#include "modem_messages_form.h"
+#include "modem/modem_messages_form.h"
 
 #include <QDialog>
 

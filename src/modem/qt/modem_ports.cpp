@@ -1,6 +1,6 @@
 #include "modem_ports.h"
 
-#include "dial_string.h"
+#include "modem/hayes/dial_string.h"
 #include "line_io_loader.h"
 
 namespace kestro {

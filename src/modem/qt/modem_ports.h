@@ -4,10 +4,10 @@
 // the switch in front of them that the game's modem link uses. Each window owns
 // its own set. The serial port and the network are made from the process's line
 // I/O (line_io_loader.h) the first time they are needed.
-#include "deferred_network.h"
-#include "deferred_serial_port.h"
-#include "hayes_modem.h"
-#include "modem_port_switch.h"
+#include "modem/deferred_network.h"
+#include "modem/deferred_serial_port.h"
+#include "modem/hayes/hayes_modem.h"
+#include "modem/modem_port_switch.h"
 #include "qt_modem_scheduler.h"
 #include "settings/settings_store.h"
 

@@ -1,7 +1,7 @@
 #include "modem_setup_dialog.h"
 
-#include "game/application_icon.h"
-#include "game/twips.h"
+#include "game/qt/application_icon.h"
+#include "game/qt/twips.h"
 #include "line_io_loader.h"
 
 #include <QAbstractItemView>

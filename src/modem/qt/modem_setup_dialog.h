@@ -2,7 +2,7 @@
 // frmModemSetup: the modal dialog that sets the modem's initialization and clear
 // strings, with the list of modem models, and which serial device stands for the
 // chosen port. It shows a ModemSetupForm and forwards every change to it.
-#include "modem_setup_form.h"
+#include "modem/modem_setup_form.h"
 
 #include <QDialog>
 

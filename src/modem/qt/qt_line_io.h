@@ -1,7 +1,7 @@
 #pragma once
 // The line I/O on Qt: the serial port on QSerialPort, the built-in modem's
 // network on TCP, the serial devices as QSerialPortInfo lists them.
-#include "line_io.h"
+#include "modem/line_io.h"
 
 namespace kestro {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The built-in modem's timers on the window's event loop: each one a single-shot
 // QTimer, the time a monotonic clock.
-#include "modem_scheduler.h"
+#include "modem/hayes/modem_scheduler.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -11,8 +11,8 @@
 // lines. Where it cannot (a pseudo-terminal, many USB adapters), the carrier
 // follows the modem's result codes in the received characters ("CONNECT..." on,
 // "NO CARRIER" off) and clear-to-send counts as on while the port is open.
-#include "modem_port.h"
-#include "serial_line.h"
+#include "modem/modem_port.h"
+#include "modem/serial_line.h"
 #include "settings/settings_store.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 // of this machine (IPv6 and IPv4 where the system allows both), and the bytes go
 // raw both ways, with no layer of their own. Everything comes back through the
 // event loop; nothing waits.
-#include "network.h"
+#include "modem/hayes/network.h"
 
 #include <QObject>
 

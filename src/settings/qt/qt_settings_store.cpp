@@ -1,6 +1,6 @@
 #include "qt_settings_store.h"
 
-#include "ini_text.h"
+#include "settings/ini_text.h"
 
 #include <QCoreApplication>
 #include <QIODevice>

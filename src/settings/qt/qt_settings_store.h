@@ -4,7 +4,7 @@
 // Writes are gathered: the file is written once on the next turn of the event loop
 // after one or more writes, and at the latest when the store is destroyed or the
 // application quits, so one user action writes it once and nothing is lost.
-#include "settings_store.h"
+#include "settings/settings_store.h"
 
 #include <QSettings>
 #include <memory>

@@ -2,10 +2,10 @@
 // the Players dialog to the final standings, the play buttons stay out of reach
 // all along, the speed menu sets the timers, and the standings name the winner.
 // The timers are fired by hand, one tick at a time: nothing waits on the clock.
-#include "dialogs/players_dialog.h"
-#include "dialogs/standings_window.h"
-#include "game/main_window.h"
-#include "settings/qt_settings_store.h"
+#include "dialogs/qt/players_dialog.h"
+#include "dialogs/qt/standings_window.h"
+#include "game/qt/main_window.h"
+#include "settings/qt/qt_settings_store.h"
 
 #include <QAction>
 #include <QComboBox>

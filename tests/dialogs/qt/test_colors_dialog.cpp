@@ -2,12 +2,12 @@
 // with its message, the list colors (and open lists that stay readable), Defaults,
 // Apply in the middle of a turn, and OK/Cancel; and that the Colors and Messages
 // dialogs are one window each, which the menus and each other's buttons bring up.
-#include "dialogs/colors_dialog.h"
-#include "dialogs/messages_dialog.h"
-#include "dialogs/players_dialog.h"
-#include "game/application_font.h"
-#include "game/board_widgets.h"
-#include "game/main_window.h"
+#include "dialogs/qt/colors_dialog.h"
+#include "dialogs/qt/messages_dialog.h"
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/application_font.h"
+#include "game/qt/board_widgets.h"
+#include "game/qt/main_window.h"
 #include "settings/memory_settings_store.h"
 #include "support/dialog_fixture.h"
 

@@ -1,11 +1,11 @@
 // Guards the help window (each context's topic, the contents and its search,
 // the links between pages, one window per main window, use from a modal dialog),
 // the About box and the program's icon.
-#include "dialogs/about_dialog.h"
-#include "dialogs/help_window.h"
-#include "game/application_font.h"
-#include "game/application_icon.h"
-#include "game/board_widgets.h"
+#include "dialogs/qt/about_dialog.h"
+#include "dialogs/qt/help_window.h"
+#include "game/qt/application_font.h"
+#include "game/qt/application_icon.h"
+#include "game/qt/board_widgets.h"
 
 #include <QDialog>
 #include <QDir>

@@ -1,8 +1,8 @@
 // Guards the real Messages dialog: loading, Add, Edit and Delete with their
 // enabling, the blank-message notices, Defaults, Apply and OK/Cancel, and how an
 // applied edit reaches the running game (stored keys, banner, in-order cursor).
-#include "dialogs/messages_dialog.h"
-#include "game/application_font.h"
+#include "dialogs/qt/messages_dialog.h"
+#include "game/qt/application_font.h"
 #include "support/dialog_fixture.h"
 
 #include <QCheckBox>

@@ -1,11 +1,11 @@
 // Guards the icons loaded on first use: the main window comes up, Players dialog
 // and all, without loading an image format or icon engine plugin, and a deferred
 // icon, once drawn, draws exactly as the icon it stands for.
-#include "dialogs/players_dialog.h"
-#include "game/application_icon.h"
-#include "game/application_style.h"
-#include "game/deferred_icon.h"
-#include "game/main_window.h"
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/application_icon.h"
+#include "game/qt/application_style.h"
+#include "game/qt/deferred_icon.h"
+#include "game/qt/main_window.h"
 #include "settings/memory_settings_store.h"
 
 #include <QApplication>

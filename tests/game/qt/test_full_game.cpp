@@ -2,11 +2,11 @@
 // a click on Roll, a die, Stop/Score or Continue, with scripted dice, through the
 // entry rule, a returned die, Continue, a bust, the final round, a refused tie and
 // the final standings.
-#include "dialogs/players_dialog.h"
-#include "dialogs/standings_window.h"
-#include "game/board_widgets.h"
-#include "game/main_window.h"
-#include "settings/qt_settings_store.h"
+#include "dialogs/qt/players_dialog.h"
+#include "dialogs/qt/standings_window.h"
+#include "game/qt/board_widgets.h"
+#include "game/qt/main_window.h"
+#include "settings/qt/qt_settings_store.h"
 #include "support/fake_host.h"
 
 #include <QAccessible>

@@ -1,8 +1,8 @@
 // Guards the real main window and Players dialog: start-up on an empty store,
 // the layout, the menus, typing names, renaming from the score box, New Game and Exit.
-#include "dialogs/players_dialog.h"
-#include "game/main_window.h"
-#include "settings/qt_settings_store.h"
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/main_window.h"
+#include "settings/qt/qt_settings_store.h"
 
 #include <QAction>
 #include <QComboBox>

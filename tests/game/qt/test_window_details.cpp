@@ -1,13 +1,13 @@
 // Guards what a player meets on the real windows beyond the rules: a double click
 // on a die, the main window centred at start-up, Esc in the final standings, long
 // names in labels too narrow for them, and input boxes wide enough for a message.
-#include "dialogs/messages_dialog.h"
-#include "dialogs/players_dialog.h"
-#include "dialogs/standings_window.h"
-#include "game/board_widgets.h"
-#include "game/main_window.h"
-#include "game/twips.h"
-#include "settings/qt_settings_store.h"
+#include "dialogs/qt/messages_dialog.h"
+#include "dialogs/qt/players_dialog.h"
+#include "dialogs/qt/standings_window.h"
+#include "game/qt/board_widgets.h"
+#include "game/qt/main_window.h"
+#include "game/qt/twips.h"
+#include "settings/qt/qt_settings_store.h"
 #include "support/fake_host.h"
 
 #include <QComboBox>

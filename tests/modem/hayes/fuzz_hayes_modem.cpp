@@ -10,8 +10,8 @@
 // initialization strings, dial strings, escapes) and seeded random inputs.
 #include "hayes_fixture.h"
 #include "support/fuzz_driver.h"
-#include "modem/dial_string.h"
-#include "modem/hayes_commands.h"
+#include "modem/hayes/dial_string.h"
+#include "modem/hayes/hayes_commands.h"
 #include "modem/modem_table.h"
 
 #include <algorithm>

@@ -2,9 +2,9 @@
 // Built-in modems on an in-memory network in virtual time, each with a stand-in
 // for the game on its port that reads what arrives, 25 characters per receive
 // event as the game does, and records the port's events.
-#include "modem/hayes_modem.h"
-#include "modem/memory_network.h"
-#include "modem/virtual_modem_scheduler.h"
+#include "modem/hayes/hayes_modem.h"
+#include "modem/hayes/memory_network.h"
+#include "modem/hayes/virtual_modem_scheduler.h"
 
 #include <memory>
 #include <string>

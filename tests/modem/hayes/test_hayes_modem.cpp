@@ -4,7 +4,7 @@
 // address, the escape sequence and its guard time, 8-bit clean data, the dial
 // strings and the bounds on what the far end can send.
 #include "hayes_fixture.h"
-#include "modem/dial_string.h"
+#include "modem/hayes/dial_string.h"
 #include "modem/modem_table.h"
 #include "settings/settings_store.h"
 

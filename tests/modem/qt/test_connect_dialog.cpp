@@ -2,8 +2,8 @@
 // and the form's states show on the widgets, its stage timers run as real timers
 // of the right interval while it stays open, a refused Connect puts the focus in
 // the box to fill, and Cancel closes it through the form's reset.
-#include "connect_fixture.h"
-#include "modem/connect_dialog.h"
+#include "modem/connect_fixture.h"
+#include "modem/qt/connect_dialog.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>

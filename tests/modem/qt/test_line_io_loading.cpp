@@ -3,10 +3,10 @@
 // Qt Network nor Qt SerialPort; the connection dialog loads the module from
 // beside the program (this test is built there, as the program is) and the
 // libraries with it. Installed, the program looks in its private library folder.
-#include "dialogs/players_dialog.h"
-#include "game/main_window.h"
-#include "modem/connect_dialog.h"
-#include "modem/line_io_loader.h"
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/main_window.h"
+#include "modem/qt/connect_dialog.h"
+#include "modem/qt/line_io_loader.h"
 #include "settings/memory_settings_store.h"
 
 #include <QCoreApplication>

@@ -3,11 +3,11 @@
 // it looks): the Players dialog's "&Modem..." tells the player that modem play is
 // not available and returns to the Players dialog, the game goes on, and a serial
 // port that is opened fails with the same words.
-#include "dialogs/players_dialog.h"
-#include "game/main_window.h"
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/main_window.h"
 #include "game/errors.h"
-#include "modem/line_io_loader.h"
-#include "modem/modem_ports.h"
+#include "modem/qt/line_io_loader.h"
+#include "modem/qt/modem_ports.h"
 #include "modem/serial_line.h"
 #include "settings/memory_settings_store.h"
 

@@ -3,12 +3,12 @@
 // runs the connection dialog modally over it, Cancel returns to it, and two
 // windows in one process, one answering and one dialling "127.0.0.1:port" on
 // "Internet" over real loopback TCP, reach modem play with the same seats.
-#include "dialogs/players_dialog.h"
+#include "dialogs/qt/players_dialog.h"
 #include "dialogs/players_form.h"
-#include "game/main_window.h"
-#include "modem/connect_dialog.h"
-#include "modem/modem_ports.h"
-#include "settings/qt_settings_store.h"
+#include "game/qt/main_window.h"
+#include "modem/qt/connect_dialog.h"
+#include "modem/qt/modem_ports.h"
+#include "settings/qt/qt_settings_store.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -6,7 +6,7 @@
 // written to the line. Also the line settings parser and the result code watcher
 // on their own.
 #include "modem/modem_link.h"
-#include "modem/serial_modem_port.h"
+#include "modem/qt/serial_modem_port.h"
 #include "support/fake_host.h"
 
 #include <QFile>

@@ -2,9 +2,9 @@
 // placed and answered, every byte value both ways, a busy line, and hang-up by
 // either side, on IPv4 and IPv6; and the list of addresses this machine is
 // reached on. Every wait is bounded and ends as soon as the condition holds.
-#include "modem/hayes_modem.h"
-#include "modem/qt_modem_scheduler.h"
-#include "modem/tcp_network.h"
+#include "modem/hayes/hayes_modem.h"
+#include "modem/qt/qt_modem_scheduler.h"
+#include "modem/qt/tcp_network.h"
 
 #include <QHostAddress>
 #include <QTcpServer>

@@ -8,13 +8,13 @@
 // says both copies show them (a No hangs up at once, and a copy that loses the
 // carrier before its next modem poll never replays the last bank). Both copies
 // must print the same scores, and someone must have won.
-#include "dialogs/players_dialog.h"
-#include "dialogs/standings_window.h"
-#include "game/main_window.h"
-#include "modem/connect_dialog.h"
-#include "modem/modem_ports.h"
+#include "dialogs/qt/players_dialog.h"
+#include "dialogs/qt/standings_window.h"
+#include "game/qt/main_window.h"
+#include "modem/qt/connect_dialog.h"
+#include "modem/qt/modem_ports.h"
 #include "modem/remote_play.h"
-#include "settings/qt_settings_store.h"
+#include "settings/qt/qt_settings_store.h"
 
 #include <QApplication>
 #include <QComboBox>

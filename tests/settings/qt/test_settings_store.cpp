@@ -2,10 +2,10 @@
 // the file by hand reads as typed, files of earlier versions keep their values, empty
 // and absent keys are told apart, reads never write, and one user action (an OK, an
 // Apply) writes the file once, yet nothing is lost when the program ends right after.
-#include "dialogs/colors_dialog.h"
-#include "dialogs/players_dialog.h"
-#include "game/main_window.h"
-#include "settings/qt_settings_store.h"
+#include "dialogs/qt/colors_dialog.h"
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/main_window.h"
+#include "settings/qt/qt_settings_store.h"
 #include "support/fake_host.h"
 
 #include <QAbstractItemView>

@@ -1,0 +1,32 @@
+# The engine's folders hold no Qt: every file of src/<subsystem>/ outside its qt/
+# folder includes neither a Qt header nor a file of a qt/ folder.
+#   cmake -DSOURCE_DIR=<src> -P CheckEngineLayer.cmake
+if(NOT SOURCE_DIR)
+  message(FATAL_ERROR "SOURCE_DIR is not set")
+endif()
+set(engine_folders game computer dialogs settings modem modem/hayes)
+set(faults "")
+set(checked 0)
+foreach(folder IN LISTS engine_folders)
+  file(GLOB files "${SOURCE_DIR}/${folder}/*.h" "${SOURCE_DIR}/${folder}/*.cpp")
+  foreach(file IN LISTS files)
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${file}" includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      # <QWidget>, <QtCore/QString>, <qglobal.h>; "game/qt/main_window.h", "qt/…"
+      if(line MATCHES "include[ \t]*<(Q[A-Za-z0-9_]*|Qt[A-Za-z0-9_]*/[^>]*|q[a-z0-9_]*\\.h)>"
+         OR line MATCHES "include[ \t]*[<\"]([^>\"]*/)?qt/")
+        file(RELATIVE_PATH name "${SOURCE_DIR}" "${file}")
+        string(STRIP "${line}" line)
+        string(APPEND faults "  ${name}: ${line}\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(faults)
+  message(FATAL_ERROR "Engine files that need Qt (move them into a qt/ folder):\n${faults}")
+endif()
+if(checked LESS 50)
+  message(FATAL_ERROR "Only ${checked} engine files found under ${SOURCE_DIR}")
+endif()
+message(STATUS "${checked} engine files, none of them needs Qt")
