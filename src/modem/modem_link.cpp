@@ -131,7 +131,7 @@ void ModemLink::PollModem()
     const std::string body = modemInBuffer_.substr(frame->bodyStart, frame->bodyLength);
     try {
         if (frame->kind == FrameKind::Game) {
-            if (!body.empty()) ActOnGameMessage(body);
+            if (!body.empty()) ActOnGameMessage(ReadGameMessage(body));
         } else {
             game_.host().LetEventsRun();
             if (!body.empty()) game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
@@ -163,48 +163,56 @@ bool ModemLink::CurrentPlayerIsRemote() const
     return !IsLocalPlayer(s, s.CurrentPlayer);
 }
 
-void ModemLink::ActOnGameMessage(const std::string& body)
+void ModemLink::ActOnGameMessage(const GameMessage& message)
 {
     GameState& s = game_.state();
     Host& host = game_.host();
-    switch (RecogniseGameMessage(body)) {
-    case GameMessageKind::YouAreFirst: {
+    // A message whose fields did not read is refused where they would be used.
+    const auto refuseIfUnread = [&message] {
+        if (message.refusal) throw *message.refusal;
+    };
+    switch (message.kind) {
+    case GameMessageKind::YouAreFirst:
         host.LetEventsRun();
-        const YouAreFirstMessage order = ReadYouAreFirst(body);
-        s.LocalGoesFirst = order.LocalGoesFirst;
-        s.RandomPlayerOrder = order.RandomPlayerOrder;
+        s.LocalGoesFirst = message.youAreFirst.LocalGoesFirst;
+        s.RandomPlayerOrder = message.youAreFirst.RandomPlayerOrder;
         break;
-    }
     case GameMessageKind::OpponentName:
         host.LetEventsRun();
         // The name comes once per connection; a second one would rename the
         // opponent in the middle of play.
-        if (s.OpponentName.empty()) s.OpponentName = ReadOpponentName(body);
+        if (s.OpponentName.empty()) s.OpponentName = message.opponentName;
         break;
     case GameMessageKind::PlayerOrder:
-        ActOnPlayerOrder(body);
+        refuseIfUnread();
+        ActOnPlayerOrder(message.seats);
         break;
     case GameMessageKind::ReadyToBegin:
         OpponentReady = true;
         break;
     case GameMessageKind::Score:
-        ActOnScore(body);
+        host.LetEventsRun();
+        refuseIfUnread();
+        ActOnScore(message.score);
         break;
     case GameMessageKind::DieClick:
-        ActOnDieClick(body);
+        host.LetEventsRun();
+        refuseIfUnread();
+        ActOnDieClick(message.die);
         break;
     case GameMessageKind::Roll:
-        ActOnRoll(body);
+        host.LetEventsRun();
+        refuseIfUnread();
+        ActOnRoll(message.roll);
         break;
     case GameMessageKind::Unknown:
         break;
     }
 }
 
-void ModemLink::ActOnPlayerOrder(const std::string& body)
+void ModemLink::ActOnPlayerOrder(const std::string& seats)
 {
     GameState& s = game_.state();
-    const std::string seats = ReadPlayerOrder(body);
     // A seat order already settled is not replaced (the game it seated is under way).
     if (PlayerOrderKnown) return;
     s.PlayerCount = int16_t(seats.size());
@@ -227,11 +235,9 @@ void ModemLink::ActOnPlayerOrder(const std::string& body)
 // The play messages below replay the other machine's moves; one that arrives
 // while a player of this machine is to move cannot be a replay and changes nothing.
 
-void ModemLink::ActOnScore(const std::string& body)
+void ModemLink::ActOnScore(int16_t total)
 {
     GameState& s = game_.state();
-    game_.host().LetEventsRun();
-    const int16_t total = ReadScore(body);
     if (!CurrentPlayerIsRemote()) return;
     CheckReceivedScore(game_, total);
     s.Players[s.CurrentPlayer].Score = total;
@@ -241,19 +247,15 @@ void ModemLink::ActOnScore(const std::string& body)
     game_.ScorePoints();
 }
 
-void ModemLink::ActOnDieClick(const std::string& body)
+void ModemLink::ActOnDieClick(int die)
 {
-    game_.host().LetEventsRun();
-    const int die = ReadDieClick(body);
     if (!CurrentPlayerIsRemote()) return;
     game_.pnlDieClickForModem(die);
 }
 
-void ModemLink::ActOnRoll(const std::string& body)
+void ModemLink::ActOnRoll(const RollFields& roll)
 {
     GameState& s = game_.state();
-    game_.host().LetEventsRun();
-    const RollMessage roll = ReadRoll(body);
     const bool rolls = roll.how == 'T' || roll.how == 'F';
     if (rolls) {
         if (!CurrentPlayerIsRemote()) return;

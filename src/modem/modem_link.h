@@ -8,6 +8,7 @@
 #include <string>
 
 #include "modem_frames.h"
+#include "modem_messages.h"
 
 namespace kestro {
 
@@ -54,11 +55,11 @@ public:
 private:
     // Acts on every complete frame already received, when the carrier has gone.
     void ActOnFramesLeftBehind();
-    void ActOnGameMessage(const std::string& body);
-    void ActOnPlayerOrder(const std::string& body);
-    void ActOnScore(const std::string& body);
-    void ActOnDieClick(const std::string& body);
-    void ActOnRoll(const std::string& body);
+    void ActOnGameMessage(const GameMessage& message);
+    void ActOnPlayerOrder(const std::string& seats);
+    void ActOnScore(int16_t total);
+    void ActOnDieClick(int die);
+    void ActOnRoll(const RollFields& roll);
     bool CurrentPlayerIsRemote() const;
     void ShowPortError(int number);
     void ConsumeFrame(std::size_t end, std::uint64_t droppedBefore);

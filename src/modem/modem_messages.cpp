@@ -1,6 +1,5 @@
 #include "modem_messages.h"
 
-#include "game/errors.h"
 #include "game/text.h"
 
 #include <algorithm>
@@ -39,8 +38,6 @@ std::string YesNoAt(const std::string& body, std::size_t position)
     return position - 1 < body.size() && body[position - 1] == 'Y' ? "Y" : "N";
 }
 
-} // namespace
-
 GameMessageKind RecogniseGameMessage(const std::string& body)
 {
     if (StartsWith(body, kYouAreFirst)) return GameMessageKind::YouAreFirst;
@@ -53,15 +50,7 @@ GameMessageKind RecogniseGameMessage(const std::string& body)
     return GameMessageKind::Unknown;
 }
 
-YouAreFirstMessage ReadYouAreFirst(const std::string& body)
-{
-    return {YesNoAt(body, 13), YesNoAt(body, 14)};
-}
-
-std::string ReadOpponentName(const std::string& body)
-{
-    return LeftChars(FromPosition(body, 14), kMaxNameChars);
-}
+// The field readers raise KestroError for a field that does not read.
 
 std::string ReadPlayerOrder(const std::string& body)
 {
@@ -105,10 +94,10 @@ int ReadDieClick(const std::string& body)
     return field[0] - '0';
 }
 
-RollMessage ReadRoll(const std::string& body)
+RollFields ReadRoll(const std::string& body)
 {
     if (body.size() < kRoll.size() + kDiceCount) throw KestroError::TypeMismatch();
-    RollMessage roll;
+    RollFields roll;
     for (int die = 0; die < kDiceCount; ++die) {
         const char c = body[kRoll.size() + die];
         if (!IsDigit(c)) throw KestroError::TypeMismatch();
@@ -118,6 +107,50 @@ RollMessage ReadRoll(const std::string& body)
     const std::size_t how = kRoll.size() + kDiceCount;
     roll.how = how < body.size() ? body[how] : 0;
     return roll;
+}
+
+void ReadFields(const std::string& body, GameMessage& message)
+{
+    switch (message.kind) {
+    case GameMessageKind::YouAreFirst:
+        message.youAreFirst = {YesNoAt(body, 13), YesNoAt(body, 14)};
+        break;
+    case GameMessageKind::OpponentName:
+        message.opponentName = LeftChars(FromPosition(body, 14), kMaxNameChars);
+        break;
+    case GameMessageKind::PlayerOrder:
+        message.seats = ReadPlayerOrder(body);
+        break;
+    case GameMessageKind::Score:
+        message.score = ReadScore(body);
+        break;
+    case GameMessageKind::DieClick:
+        message.die = ReadDieClick(body);
+        break;
+    case GameMessageKind::Roll:
+        message.roll = ReadRoll(body);
+        break;
+    case GameMessageKind::ReadyToBegin:
+    case GameMessageKind::Unknown:
+        break;
+    }
+}
+
+} // namespace
+
+GameMessage ReadGameMessage(const std::string& body)
+{
+    GameMessage message;
+    message.kind = RecogniseGameMessage(body);
+    try {
+        ReadFields(body, message);
+    } catch (const KestroError& error) {
+        const GameMessageKind kind = message.kind;
+        message = GameMessage{};
+        message.kind = kind;
+        message.refusal = error;
+    }
+    return message;
 }
 
 std::string RollBody(const std::array<int16_t, kDiceCount>& faces, bool continued)

@@ -1,12 +1,15 @@
 #pragma once
-// The game messages a frame carries: recognising a body by its keyword and
-// reading its fields. The other copy is outside input: a field that does not
-// read raises KestroError (13 Type mismatch for a wrong character, 9 Subscript
-// out of range for a number outside its range, 6 Overflow for a score past 16 bits).
+// The game messages a frame carries: a body read once into its kind and its
+// checked fields. The other copy is outside input: a field that does not read
+// refuses the message with the KestroError to report (13 Type mismatch for a
+// wrong character, 9 Subscript out of range for a number outside its range,
+// 6 Overflow for a score past 16 bits).
 #include "game/dice.h"
+#include "game/errors.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kestro {
@@ -22,34 +25,41 @@ enum class GameMessageKind {
     Unknown,       // matches no keyword: consumed without effect
 };
 
-// The message a body holds, by its first characters, keywords tried in the table's order.
-GameMessageKind RecogniseGameMessage(const std::string& body);
-
-struct YouAreFirstMessage {
+struct YouAreFirstFields {
     std::string LocalGoesFirst;     // "Y" or "N"
     std::string RandomPlayerOrder;  // "Y" or "N"
 };
-YouAreFirstMessage ReadYouAreFirst(const std::string& body);
 
-// The sender's name, cut to its first 15 characters.
-std::string ReadOpponentName(const std::string& body);
-
-// The seats in playing order, one letter each: "1" the calling machine's human,
-// "2" the answering machine's human, "C" a computer player. There are 2 .. 8
-// seats, with exactly one "1" and one "2".
-std::string ReadPlayerOrder(const std::string& body);
-
-// The banked total, 0 .. 32767.
-int16_t ReadScore(const std::string& body);
-
-// The die index, 0 .. 5.
-int ReadDieClick(const std::string& body);
-
-struct RollMessage {
+struct RollFields {
     std::array<int16_t, kDiceCount> faces{};  // 1 .. 6 thrown, 0 not thrown
     char how = 0;                             // 'T' Continue, 'F' a roll, anything else: none
 };
-RollMessage ReadRoll(const std::string& body);
+
+// One received game message. Only the fields of its kind are set, and none of
+// them when the message is refused.
+struct GameMessage {
+    GameMessageKind kind = GameMessageKind::Unknown;
+    // Why the fields did not read; the receiver reports it at the point where it
+    // would have used them.
+    std::optional<KestroError> refusal;
+
+    YouAreFirstFields youAreFirst;
+    // The sender's name, cut to its first 15 characters.
+    std::string opponentName;
+    // The seats in playing order, one letter each: "1" the calling machine's
+    // human, "2" the answering machine's human, "C" a computer player. There are
+    // 2 .. 8 seats, with exactly one "1" and one "2".
+    std::string seats;
+    // The banked total, 0 .. 32767.
+    int16_t score = 0;
+    // The die index, 0 .. 5.
+    int die = 0;
+    RollFields roll;
+};
+
+// Reads a frame's body: the kind by its first characters, keywords tried in the
+// table's order, then the fields of that kind.
+GameMessage ReadGameMessage(const std::string& body);
 
 // The message bodies as sent.
 std::string RollBody(const std::array<int16_t, kDiceCount>& faces, bool continued);

@@ -5,6 +5,7 @@
 #include "game/qt/main_window.h"
 #include "game/virtual_clock.h"
 #include "modem/modem_frames.h"
+#include "modem/modem_messages.h"
 #include "modem_fixture.h"
 #include "settings/qt/qt_settings_store.h"
 
@@ -481,6 +482,58 @@ private slots:
         QCOMPARE(f.buffer(), next);
         f.Poll();
         QVERIFY(f.game.modem().OpponentReady);
+    }
+
+    // A body is read once into its kind and the fields of that kind, written
+    // here as text; a refused one carries only its kind and the error.
+    void bodiesReadIntoMessages_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("fields");
+        QTest::addColumn<int>("refusal");
+        using K = GameMessageKind;
+        QTest::newRow("first, random order") << "YouAreFirst=YY" << int(K::YouAreFirst) << "YY" << 0;
+        QTest::newRow("first, no letters") << "YouAreFirst=" << int(K::YouAreFirst) << "NN" << 0;
+        QTest::newRow("name cut") << "OpponentName=Bartholomew Smithers" << int(K::OpponentName)
+                                  << "Bartholomew Smi" << 0;
+        QTest::newRow("seats") << "PlayerOrder=412CC" << int(K::PlayerOrder) << "12CC" << 0;
+        QTest::newRow("seats refused") << "PlayerOrder=412C" << int(K::PlayerOrder) << "" << int(kErrSubscriptOutOfRange);
+        QTest::newRow("ready") << "ReadyToBegin" << int(K::ReadyToBegin) << "" << 0;
+        QTest::newRow("score") << "SCORE=32767" << int(K::Score) << "32767" << 0;
+        QTest::newRow("score refused") << "SCORE=32768" << int(K::Score) << "0" << int(kErrOverflow);
+        QTest::newRow("die") << "DIECLICK=5" << int(K::DieClick) << "5" << 0;
+        QTest::newRow("roll") << "ROLL=102056T" << int(K::Roll) << "102056T" << 0;
+        QTest::newRow("roll without its letter") << "ROLL=102056" << int(K::Roll) << "102056" << 0;
+        QTest::newRow("roll refused") << "ROLL=10205xT" << int(K::Roll) << "000000" << int(kErrTypeMismatch);
+        QTest::newRow("keyword in another case") << "score=5" << int(K::Unknown) << "" << 0;
+    }
+
+    void bodiesReadIntoMessages()
+    {
+        QFETCH(QString, body);
+        QFETCH(int, kind);
+        QFETCH(QString, fields);
+        QFETCH(int, refusal);
+        const GameMessage message = ReadGameMessage(body.toStdString());
+        QCOMPARE(int(message.kind), kind);
+        QCOMPARE(message.refusal ? message.refusal->number() : 0, refusal);
+        std::string text;
+        switch (message.kind) {
+        case GameMessageKind::YouAreFirst:
+            text = message.youAreFirst.LocalGoesFirst + message.youAreFirst.RandomPlayerOrder;
+            break;
+        case GameMessageKind::OpponentName: text = message.opponentName; break;
+        case GameMessageKind::PlayerOrder: text = message.seats; break;
+        case GameMessageKind::Score: text = std::to_string(message.score); break;
+        case GameMessageKind::DieClick: text = std::to_string(message.die); break;
+        case GameMessageKind::Roll:
+            for (int16_t face : message.roll.faces) text += char('0' + face);
+            if (message.roll.how) text += message.roll.how;
+            break;
+        default: break;
+        }
+        QCOMPARE(QString::fromStdString(text), fields);
     }
 
     // A name is cut to 15 characters and taken once; a seat order once settled stays.
