@@ -1,5 +1,5 @@
 # A test of the desktop install: installs the build into a staging folder (DESTDIR)
-# and checks that the program, its line I/O module, its menu entry, its icon, its
+# and checks that the program, its line I/O module, its menu entry, its icons, its
 # AppStream entry, the manual page and the documentation are there.
 #
 #   cmake -DBUILD_DIR=<build dir> -DSTAGE=<empty folder>
@@ -99,6 +99,34 @@ if(EXISTS "${icon}")
 else()
   fail("share/icons/hicolor/scalable/apps/kestro.svg is missing")
 endif()
+
+# The icon drawn at each of the theme's fixed sizes, in the folder of its size: a
+# PNG (its signature and its first chunk, IHDR) of that width and height, 8-bit
+# RGBA so that the corners stay see-through.
+foreach(size 16 22 24 32 48 64 128 256)
+  set(file "share/icons/hicolor/${size}x${size}/apps/kestro.png")
+  if(NOT EXISTS "${root}/${file}")
+    fail("${file} is missing")
+    continue()
+  endif()
+  file(READ "${root}/${file}" header LIMIT 26 HEX)
+  string(LENGTH "${header}" length)
+  if(NOT length EQUAL 52 OR NOT header MATCHES "^89504e470d0a1a0a0000000d49484452")
+    fail("${file} is not a PNG")
+    continue()
+  endif()
+  string(SUBSTRING "${header}" 32 8 width)
+  string(SUBSTRING "${header}" 40 8 height)
+  string(SUBSTRING "${header}" 48 4 depth_and_type)
+  math(EXPR width "0x${width}")
+  math(EXPR height "0x${height}")
+  if(NOT width EQUAL size OR NOT height EQUAL size)
+    fail("${file} is ${width}x${height}")
+  endif()
+  if(NOT depth_and_type STREQUAL "0806")
+    fail("${file} is not 8-bit RGBA")
+  endif()
+endforeach()
 
 # The AppStream entry, naming the menu entry and the program.
 set(metainfo "${root}/share/metainfo/org.example.kestro.Kestro.metainfo.xml")

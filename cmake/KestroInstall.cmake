@@ -3,7 +3,7 @@
 #   cmake --install <build dir>                      (or with DESTDIR=... for a staging tree)
 #   cmake --build <build dir> --target package       (writes kestro_<version>_<arch>.deb)
 #
-# The program goes to games (a game's place on Debian), its menu entry, icon and
+# The program goes to games (a game's place on Debian), its menu entry, icons and
 # AppStream entry where desktops and software centres look for them, the manual
 # page to section 6, and the help pages (also compiled into the program), the
 # copyright file and the changelog to the documentation folder.
@@ -32,6 +32,27 @@ install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+# The same icon as PNGs at the icon theme's fixed sizes, for menus and docks that
+# do not scale SVG: drawn from the SVG by tools/render_icon.cpp when the build
+# runs (the "kestro_icons" target, part of "all"), again whenever the drawing or
+# the tool changes.
+add_executable(render_icon ${PROJECT_SOURCE_DIR}/tools/render_icon.cpp)
+target_link_libraries(render_icon PRIVATE Qt6::Gui)
+set_target_properties(render_icon PROPERTIES AUTOMOC OFF)
+set(kestro_icon_pngs "")
+foreach(size 16 22 24 32 48 64 128 256)
+  set(folder ${CMAKE_BINARY_DIR}/icons/${size}x${size})
+  add_custom_command(OUTPUT ${folder}/kestro.png
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}
+    COMMAND render_icon ${PROJECT_SOURCE_DIR}/desktop/kestro.svg ${size} ${folder}/kestro.png
+    DEPENDS render_icon ${PROJECT_SOURCE_DIR}/desktop/kestro.svg
+    COMMENT "Drawing the ${size}x${size} icon"
+    VERBATIM)
+  list(APPEND kestro_icon_pngs ${folder}/kestro.png)
+  install(FILES ${folder}/kestro.png
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+endforeach()
+add_custom_target(kestro_icons ALL DEPENDS ${kestro_icon_pngs})
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.Kestro.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KESTRO_HELP_PAGES}
