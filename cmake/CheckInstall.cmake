@@ -58,8 +58,11 @@ elseif(READELF AND EXISTS "${program}")
   endforeach()
 endif()
 
+# The menu entry and the AppStream entry are named after the AppStream id.
+set(id org.example.kestro)
+
 # The menu entry: starts the program by name with our icon, among the board games.
-set(entry "${root}/share/applications/kestro.desktop")
+set(entry "${root}/share/applications/${id}.desktop")
 if(EXISTS "${entry}")
   file(STRINGS "${entry}" lines)
   foreach(line "[Desktop Entry]" "Type=Application" "Name=Kestro" "Exec=kestro" "Icon=kestro"
@@ -74,7 +77,7 @@ if(EXISTS "${entry}")
       endif()
     endforeach()
     if(NOT present)
-      fail("kestro.desktop lacks the line ${line}")
+      fail("${id}.desktop lacks the line ${line}")
     endif()
   endforeach()
   find_program(VALIDATE desktop-file-validate)
@@ -82,11 +85,11 @@ if(EXISTS "${entry}")
     execute_process(COMMAND ${VALIDATE} "${entry}" RESULT_VARIABLE valid
                     OUTPUT_VARIABLE complaint ERROR_VARIABLE complaint)
     if(NOT valid EQUAL 0 OR NOT complaint STREQUAL "")
-      fail("kestro.desktop does not validate: ${complaint}")
+      fail("${id}.desktop does not validate: ${complaint}")
     endif()
   endif()
 else()
-  fail("share/applications/kestro.desktop is missing")
+  fail("share/applications/${id}.desktop is missing")
 endif()
 
 # The icon, named as the entry names it, scalable.
@@ -129,11 +132,11 @@ foreach(size 16 22 24 32 48 64 128 256)
 endforeach()
 
 # The AppStream entry, naming the menu entry and the program.
-set(metainfo "${root}/share/metainfo/org.example.kestro.Kestro.metainfo.xml")
+set(metainfo "${root}/share/metainfo/${id}.metainfo.xml")
 if(EXISTS "${metainfo}")
   file(READ "${metainfo}" component)
-  foreach(part "<id>org.example.kestro.Kestro</id>"
-               "<launchable type=\"desktop-id\">kestro.desktop</launchable>"
+  foreach(part "<id>${id}</id>"
+               "<launchable type=\"desktop-id\">${id}.desktop</launchable>"
                "<binary>kestro</binary>")
     string(FIND "${component}" "${part}" at)
     if(at EQUAL -1)
@@ -141,7 +144,7 @@ if(EXISTS "${metainfo}")
     endif()
   endforeach()
 else()
-  fail("share/metainfo/org.example.kestro.Kestro.metainfo.xml is missing")
+  fail("share/metainfo/${id}.metainfo.xml is missing")
 endif()
 
 # The manual page, the copyright file and the changelog, gzipped where Debian

@@ -71,15 +71,15 @@ else()
   fail("no AppStream entry in usr/share/metainfo")
 endif()
 
-set(entry "${root}/usr/share/applications/kestro.desktop")
+set(entry "${root}/usr/share/applications/org.example.kestro.desktop")
 if(EXISTS "${entry}")
   execute_process(COMMAND ${desktop_file_validate_PROGRAM} ${entry}
                   RESULT_VARIABLE result OUTPUT_VARIABLE complaint ERROR_VARIABLE complaint)
   if(NOT result EQUAL 0 OR NOT complaint STREQUAL "")
-    fail("kestro.desktop does not validate: ${complaint}")
+    fail("org.example.kestro.desktop does not validate: ${complaint}")
   endif()
 else()
-  fail("no usr/share/applications/kestro.desktop")
+  fail("no usr/share/applications/org.example.kestro.desktop")
 endif()
 
 # dpkg-shlibdeps finds the Qt libraries the program links, and those of modem

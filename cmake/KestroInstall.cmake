@@ -28,7 +28,9 @@ if(CMAKE_OBJCOPY)
       endif()")
   endforeach()
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.desktop
+# The menu entry and the AppStream entry are named after Kestro's AppStream id,
+# org.example.kestro (the homepage's name reversed, all lowercase).
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
@@ -53,7 +55,7 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(kestro_icons ALL DEPENDS ${kestro_icon_pngs})
-install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.Kestro.metainfo.xml
+install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KESTRO_HELP_PAGES}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro/help)
