@@ -1,7 +1,8 @@
 # A test of the .deb: builds the package from a built tree into a folder of its
 # own, then holds it to Debian's checks: lintian (no error, no warning), the
-# AppStream entry (appstreamcli, offline), the menu entry (desktop-file-validate),
-# and the Qt libraries modem play links in its Depends.
+# AppStream entry (appstreamcli, offline, not even a pedantic note), the menu
+# entry (desktop-file-validate), and the Qt libraries modem play links in its
+# Depends.
 #
 #   cmake -DBUILD_DIR=<build dir> -DWORK=<folder of its own> -P CheckPackage.cmake
 if(NOT BUILD_DIR OR NOT WORK)
@@ -60,11 +61,15 @@ if(NOT result EQUAL 0)
   message(FATAL_ERROR "dpkg-deb cannot unpack ${deb}:\n${output}")
 endif()
 
+# The AppStream entry, checked with the tree it ships in: its file is named after
+# its id, and its launchable is a menu entry in the package. Every note fails it,
+# down to the pedantic ones (an id with capitals is only pedantic); the report
+# indents them under the file's name.
 file(GLOB metainfo "${root}/usr/share/metainfo/*.metainfo.xml")
 if(metainfo)
-  execute_process(COMMAND ${appstreamcli_PROGRAM} validate --no-net ${metainfo}
+  execute_process(COMMAND ${appstreamcli_PROGRAM} validate-tree --no-net --pedantic ${root}
                   RESULT_VARIABLE result OUTPUT_VARIABLE report ERROR_VARIABLE report)
-  if(NOT result EQUAL 0 OR report MATCHES "(^|\n)[EW]: ")
+  if(NOT result EQUAL 0 OR report MATCHES "(^|\n) *[EWIP]: ")
     fail("the AppStream entry does not validate:\n${report}")
   endif()
 else()
