@@ -62,11 +62,13 @@ endif()
 set(id org.example.kestro)
 
 # The menu entry: starts the program by name with our icon, among the board games.
+# Named after the id, not the program, it names the program's windows as X11
+# knows them (WM_CLASS "kestro", the program's name) so that docks tie them to it.
 set(entry "${root}/share/applications/${id}.desktop")
 if(EXISTS "${entry}")
   file(STRINGS "${entry}" lines)
   foreach(line "[Desktop Entry]" "Type=Application" "Name=Kestro" "Exec=kestro" "Icon=kestro"
-               "Categories=Game;BoardGame;")
+               "StartupWMClass=kestro" "Categories=Game;BoardGame;")
     # A list of the file's lines cannot hold ";" as such: compare line by line.
     set(present FALSE)
     foreach(candidate IN LISTS lines)
