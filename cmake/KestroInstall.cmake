@@ -36,8 +36,9 @@ install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The same icon as PNGs at the icon theme's fixed sizes, for menus and docks that
 # do not scale SVG: drawn from the SVG by tools/render_icon.cpp when the build
-# runs (the "kestro_icons" target, part of "all"), again whenever the drawing or
-# the tool changes.
+# runs (the "kestro_icons" target), again whenever the drawing or the tool
+# changes. Building the program draws them too, so that an install after any
+# build of the program is whole.
 add_executable(render_icon ${PROJECT_SOURCE_DIR}/tools/render_icon.cpp)
 target_link_libraries(render_icon PRIVATE Qt6::Gui)
 set_target_properties(render_icon PROPERTIES AUTOMOC OFF)
@@ -55,6 +56,7 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(kestro_icons ALL DEPENDS ${kestro_icon_pngs})
+add_dependencies(kestro kestro_icons)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KESTRO_HELP_PAGES}
