@@ -14,7 +14,7 @@ int main(int argc, char* argv[])
     kestro::SetApplicationStyle();
     kestro::SetApplicationFont();
     QApplication::setWindowIcon(kestro::ApplicationIcon());
-    QGuiApplication::setDesktopFileName("kestro");
+    QGuiApplication::setDesktopFileName("org.example.kestro");
 
     kestro::MainWindow window(std::make_unique<kestro::QtSettingsStore>(),
                               std::make_unique<kestro::StdRandomSource>());

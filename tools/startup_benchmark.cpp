@@ -64,7 +64,7 @@ int RunKestro(int argc, char* argv[], long long t0)
     kestro::SetApplicationStyle();
     kestro::SetApplicationFont();
     QApplication::setWindowIcon(kestro::ApplicationIcon());
-    QGuiApplication::setDesktopFileName("kestro");
+    QGuiApplication::setDesktopFileName("org.example.kestro");
     kestro::MainWindow window(std::make_unique<kestro::MemorySettingsStore>(),
                               std::make_unique<kestro::StdRandomSource>());
     window.host().setSplashEnabled(false);
