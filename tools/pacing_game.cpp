@@ -83,7 +83,7 @@ struct Copy {
     bool HumanToMove()
     {
         const GameState& s = game().state();
-        return s.ModemGame && !QApplication::activeModalWidget() && IsLocalPlayer(s, s.CurrentPlayer) &&
+        return s.ModemGame && !QApplication::activeModalWidget() && PlayedHere(s, s.CurrentPlayer) &&
                s.Players[s.CurrentPlayer].Kind == kHuman;
     }
 

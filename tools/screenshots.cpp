@@ -394,6 +394,9 @@ struct ModemGamePair {
         s.IsCaller = isCaller;
         s.LocalGoesFirst = localFirst ? "Y" : "N";
         s.RandomPlayerOrder = "N";
+        s.ModemSeats.clear();
+        for (const kestro::PlayerRecord& player : s.Players)
+            s.ModemSeats += player.Kind == kestro::kComputer ? 'C' : (player.Name == local) == isCaller ? '1' : '2';
         window.game().modem().SetPort(&port);
         window.game().modem().CommEventsEnabled = true;
         port.Open();

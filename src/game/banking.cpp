@@ -17,12 +17,14 @@ std::string WithoutTrailingBlanks(std::string text)
 
 void KestroGame::ClickScore()
 {
+    if (!PlayButtonsAct()) return;
     if (state_.ModemGame) state_.buttons.cmdRollEnabled = false;
     ScorePoints();
 }
 
 void KestroGame::ClickContinue()
 {
+    if (!PlayButtonsAct()) return;
     if (state_.ModemGame) state_.buttons.cmdRollEnabled = false;
     ContinueRolling();
 }
@@ -37,7 +39,7 @@ bool KestroGame::ScorePoints()
     }
     const int current = s.CurrentPlayer;
     PlayerRecord& player = s.Players[current];
-    const bool local = !s.ModemGame || player.Name == s.LocalName || (player.Kind == kComputer && s.IsCaller);
+    const bool local = PlayedHere(s, current);
 
     // A total past 32,767 is reported; the score keeps its value and play passes on.
     bool candidateKnown = true;
@@ -56,7 +58,7 @@ bool KestroGame::ScorePoints()
         candidate == s.Players[s.FinalRoundPlayer].Score) {
         if (!s.ModemGame) {
             host_.ShowMessage(kNoTies, "No ties in Kestro!", MessageButtons::Ok, MessageIcon::Information);
-        } else if (player.Name == s.LocalName) {
+        } else if (IsLocalHuman(s, current)) {
             host_.ShowModemSystemMessage(kNoTies);
             host_.LetEventsRun();
         }
@@ -104,7 +106,7 @@ bool KestroGame::ScorePoints()
         PaintKeptDiceOfThisRoll(DieState::Dead);
     }
 
-    if (s.ModemGame && next.Name == s.LocalName) {
+    if (s.ModemGame && IsLocalHuman(s, s.CurrentPlayer)) {
         s.ContinuePending = true;
         s.timer(TimerId::SpaceModemRolling).SetEnabled(true);
     }

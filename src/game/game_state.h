@@ -103,6 +103,11 @@ struct GameState {
     bool FirstPlayerAnnouncePending = false;
     bool IsCaller = false;
     std::string LocalGoesFirst, RandomPlayerOrder;
+    // Who plays each seat of a modem game, in playing order, as "PlayerOrder="
+    // carries it: "1" the calling machine's human, "2" the answering machine's,
+    // "C" a computer player (played on the calling machine). Set when the game is
+    // seated; names never decide where a seat is played.
+    std::string ModemSeats;
 
     // Main window variables
     bool FormLoading = false;
@@ -135,6 +140,12 @@ struct GameState {
     EngineTimer& timer(TimerId id) { return timers[int(id)]; }
     const EngineTimer& timer(TimerId id) const { return timers[int(id)]; }
 };
+
+// Whether a seat is played on this machine: every seat outside a modem game; in
+// one, this machine's human and, on the calling machine, the computer players.
+bool PlayedHere(const GameState& state, int seat);
+// Whether a seat is this machine's human (in a modem game, the one human played here).
+bool IsLocalHuman(const GameState& state, int seat);
 
 // Counting the faces of a roll; faces outside 1..6 change nothing.
 void IncrementNumberCount(GameState& state, int face);

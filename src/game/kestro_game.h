@@ -28,6 +28,9 @@ public:
     // Start-up: the main window's load.
     void Load();
     void InitializeNewGame();
+    // The board of a game about to be seated: dice home, nothing on the table, no
+    // final round, every timer and pending step of the game before stopped.
+    void ClearBoard();
     void InitializeCurrentScoring();
     // Writes the caption of lblTotalScore2; a change runs its change handler.
     void SetTotalScore2(const std::string& caption);
@@ -54,8 +57,9 @@ public:
     void DeadenNonMovableDice();
     // A click on die panel `die` (0..5).
     void ClickDie(int die);
-    // The move a click asks for, without the click's checks and messages.
-    void pnlDieClickForModem(int die);
+    // The move a click asks for, without the click's checks and messages; false
+    // when the rules refuse it.
+    bool pnlDieClickForModem(int die);
     // Returns a die to ROLL AGAIN (column 3) or sets it aside into KEEP (column 2);
     // false when a set-aside is refused.
     bool MoveDie(int die, int column);
@@ -66,7 +70,8 @@ public:
     // when nothing was banked and the turn goes on (a tie refused).
     bool ScorePoints();
     void ContinueRolling();
-    // The Stop/Score and Continue buttons.
+    // The Roll, Stop/Score and Continue buttons.
+    void ClickRoll();
     void ClickScore();
     void ClickContinue();
 
@@ -115,6 +120,7 @@ private:
     void ShowTotalWording(bool total);
     void SetBusy(bool busy);
     bool IsRemoteRoll() const;
+    bool PlayButtonsAct() const;
     void SetAside(int die, DieState state);
     void ReturnDie(int die);
     bool MoveClickedDie(int die);

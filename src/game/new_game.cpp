@@ -21,21 +21,9 @@ const PlayerRecord& PlayerAt(const GameState& state, int index)
 void KestroGame::InitializeNewGame()
 {
     try {
-        // Nothing of the abandoned game may play on behind the Players dialog.
-        computer_.StopPlaying();
-        InitializeDice();
-        InitializeCurrentScoring();
+        ClearBoard();
         state_.buttons = PlayButtons{false, true, false};
-        state_.banner.visible = false;
-        state_.scoreBox.rowIsCurrent.fill(false);
-        state_.scoreBox.rowIsCurrent[0] = true;
-        ResetTotalLine();
-        state_.FinalRoundPlayer = -1;
         state_.FirstPlayerAnnouncePending = true;
-        state_.RollBustedInModemGame = false;
-        state_.ContinuePending = false;
-        state_.RollIsContinue = false;
-        state_.GameEndedByRoll = false;
 
         PlayersForm form(*this);
         form.Load();
@@ -50,6 +38,31 @@ void KestroGame::InitializeNewGame()
     } catch (const KestroError& error) {
         ReportError(error);
     }
+}
+
+void KestroGame::ClearBoard()
+{
+    GameState& s = state_;
+    // Nothing of the game before may play on: no computer turn, no pacing timer,
+    // no pending die click, no final round, no dice set aside, no points on the table.
+    computer_.StopPlaying();
+    for (const TimerId id : {TimerId::SpaceModemRolling, TimerId::SpaceModemMoveDie})
+        s.timer(id).SetEnabled(false);
+    InitializeDice();
+    InitializeCurrentScoring();
+    s.buttons = PlayButtons{false, false, false};
+    s.banner.visible = false;
+    s.scoreBox.rowIsCurrent.fill(false);
+    s.scoreBox.rowIsCurrent[0] = true;
+    ResetTotalLine();
+    s.FinalRoundPlayer = -1;
+    s.TurnJustEnded = false;
+    s.RollBustedInModemGame = false;
+    s.ContinuePending = false;
+    s.RollIsContinue = false;
+    s.GameEndedByRoll = false;
+    s.DieClickPending = false;
+    s.ConsecutiveBusts.fill(0);
 }
 
 void KestroGame::InitializeCurrentScoring()

@@ -11,8 +11,19 @@ bool KestroGame::IsRemoteRoll() const
     if (!state_.ModemGame) return false;
     const int current = state_.CurrentPlayer;
     if (current < 0 || current >= int(state_.Players.size())) return false;
-    const PlayerRecord& player = state_.Players[current];
-    return player.Name != state_.LocalName && !(player.Kind == kComputer && state_.IsCaller);
+    return !PlayedHere(state_, current);
+}
+
+bool KestroGame::PlayButtonsAct() const
+{
+    // In a modem game the buttons are this machine's human's: on any other turn
+    // they would act for a player the other machine plays.
+    return !state_.ModemGame || IsLocalHuman(state_, state_.CurrentPlayer);
+}
+
+void KestroGame::ClickRoll()
+{
+    if (PlayButtonsAct()) RollDice();
 }
 
 void KestroGame::RollDice()
@@ -97,8 +108,7 @@ void KestroGame::RollDice()
         s.GameEndedByRoll = false;
         return;
     }
-    if (s.CurrentPlayer < int(s.Players.size()) && s.Players[s.CurrentPlayer].Name != s.LocalName)
-        return;
+    if (s.CurrentPlayer < int(s.Players.size()) && !IsLocalHuman(s, s.CurrentPlayer)) return;
     s.ContinuePending = false;
     s.timer(TimerId::SpaceModemRolling).SetEnabled(true);
 }

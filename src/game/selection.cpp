@@ -15,7 +15,8 @@ void KestroGame::ClickDie(int die)
     if (s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) return;
     const PlayerRecord& player = s.Players[s.CurrentPlayer];
     if (player.Kind == kComputer) return;
-    if (s.ModemGame && player.Name == s.OpponentName) return;
+    // In a modem game only a seat played here is moved by a click here.
+    if (!PlayedHere(s, s.CurrentPlayer)) return;
     if (s.DieClickPending) return;
     // A refused click changes nothing, the buttons included: enabling Stop/Score
     // on a refusal would let a player bank a turn score inherited on a Continue
@@ -46,10 +47,10 @@ void KestroGame::ClickDie(int die)
     }
 }
 
-void KestroGame::pnlDieClickForModem(int die)
+bool KestroGame::pnlDieClickForModem(int die)
 {
-    if (die < 0 || die >= kDiceCount) return;
-    MoveClickedDie(die);
+    if (die < 0 || die >= kDiceCount) return false;
+    return MoveClickedDie(die);
 }
 
 // The move a click on a die asks for; false when there is none. While the dice a

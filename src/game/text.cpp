@@ -90,6 +90,60 @@ float TextToPosition(const std::string& text)
     return value;
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 character at `i`, or 0 when the byte there
+// starts none (a stray continuation byte, an overlong form, a surrogate, a code
+// point past U+10FFFF, a character cut short).
+std::size_t Utf8CharLength(const std::string& text, std::size_t i, char32_t& code)
+{
+    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = at(i);
+    std::size_t length = 0;
+    char32_t least = 0;
+    if (lead < 0x80) {
+        code = lead;
+        return 1;
+    } else if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2, code = lead & 0x1F, least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3, code = lead & 0x0F, least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4, code = lead & 0x07, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (text.size() - i < length) return 0;
+    for (std::size_t k = 1; k < length; ++k) {
+        if ((at(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (at(i + k) & 0x3F);
+    }
+    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+} // namespace
+
+std::string PrintableText(const std::string& text)
+{
+    static const std::string kReplacement = "\xEF\xBF\xBD";
+    std::string kept;
+    kept.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        char32_t code = 0;
+        const std::size_t length = Utf8CharLength(text, i, code);
+        if (length == 0) {
+            kept += kReplacement;
+            ++i;
+            continue;
+        }
+        const bool control = code < 0x20 || (code >= 0x7F && code <= 0x9F);
+        if (!control) kept.append(text, i, length);
+        i += length;
+    }
+    return kept;
+}
+
 std::string LeftChars(const std::string& text, std::size_t count)
 {
     std::size_t chars = 0;

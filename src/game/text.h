@@ -23,6 +23,11 @@ std::string SingleToText(float value);
 // what a 16-bit twips value holds (-32,768..32,767).
 float TextToPosition(const std::string& text);
 
+// A text from outside made fit to show: every byte that does not belong to a
+// well-formed UTF-8 character becomes U+FFFD, and control characters (C0, DEL
+// and C1) are dropped, so that nothing received can break a line or a label.
+std::string PrintableText(const std::string& text);
+
 // The first `count` characters (not bytes) of a UTF-8 text.
 std::string LeftChars(const std::string& text, std::size_t count);
 

@@ -55,6 +55,7 @@ void KestroGame::DetermineWinner()
         modem_.ClearModemInBuffer();
         modem_.PlayerOrderKnown = false;
         modem_.OpponentReady = false;
+        modem_.GameSeated = false;
         s.timer(TimerId::GetModemMessage).SetEnabled(false);
     }
 

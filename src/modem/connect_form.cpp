@@ -144,7 +144,7 @@ void ConnectForm::StoreSettings()
 
 void ConnectForm::SetName(const std::string& text)
 {
-    name_ = LeftChars(WithoutControls(text), kMaxConnectNameChars);
+    name_ = LeftChars(PrintableText(text), kMaxConnectNameChars);
 }
 
 void ConnectForm::SetPhone(const std::string& text)

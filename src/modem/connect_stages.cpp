@@ -152,6 +152,7 @@ void ConnectForm::OpponentNameTick()
                 letters += 'C';
             }
         }
+        s.ModemSeats = letters;
         SendGame("PlayerOrder=" + std::to_string(s.PlayerCount) + letters);
         host.LetEventsRun();
         game_.modem().PlayerOrderKnown = true;
@@ -186,8 +187,15 @@ void ConnectForm::ReadyTick()
 void ConnectForm::SeatGame()
 {
     GameState& s = game_.state();
-    if (s.PlayerCount < 2 || s.PlayerCount > kMaxPlayers || int(s.Players.size()) != s.PlayerCount)
+    if (s.PlayerCount < 2 || s.PlayerCount > kMaxPlayers || int(s.Players.size()) != s.PlayerCount ||
+        int(s.ModemSeats.size()) != s.PlayerCount)
         throw KestroError::SubscriptOutOfRange();
+    // Whatever the board showed (a finished game, frames of the other machine
+    // before this point), the game starts from a clean one.
+    game_.ClearBoard();
+    // The seat order decides who goes first; the other machine's word on it
+    // cannot contradict it.
+    s.LocalGoesFirst = IsLocalHuman(s, 0) ? "Y" : "N";
     ScoreBox& box = s.scoreBox;
     box.rowVisible.fill(false);
     for (int j = 0; j < s.PlayerCount; ++j) {

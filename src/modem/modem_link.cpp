@@ -2,6 +2,7 @@
 #include "modem_link.h"
 
 #include "game/kestro_game.h"
+#include "frame_notices.h"
 #include "game/text.h"
 #include "modem_frames.h"
 #include "modem_messages.h"
@@ -131,7 +132,7 @@ void ModemLink::PollModem()
     const std::string body = modemInBuffer_.substr(frame->bodyStart, frame->bodyLength);
     try {
         if (frame->kind == FrameKind::Game) {
-            if (!body.empty()) ActOnGameMessage(ReadGameMessage(body));
+            if (!body.empty()) ActOnGameMessage(ReadGameMessage(body), body);
         } else {
             game_.host().LetEventsRun();
             if (!body.empty()) game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
@@ -160,49 +161,59 @@ bool ModemLink::CurrentPlayerIsRemote() const
 {
     const GameState& s = game_.state();
     if (!s.ModemGame || s.CurrentPlayer < 0 || s.CurrentPlayer >= int(s.Players.size())) return false;
-    return !IsLocalPlayer(s, s.CurrentPlayer);
+    return !PlayedHere(s, s.CurrentPlayer);
 }
 
-void ModemLink::ActOnGameMessage(const GameMessage& message)
+void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& body)
 {
     GameState& s = game_.state();
     Host& host = game_.host();
-    // A message whose fields did not read is refused where they would be used.
-    const auto refuseIfUnread = [&message] {
-        if (message.refusal) throw *message.refusal;
-    };
+    const bool play = message.kind == GameMessageKind::Score || message.kind == GameMessageKind::DieClick ||
+                      message.kind == GameMessageKind::Roll;
+    if (play || message.kind == GameMessageKind::YouAreFirst || message.kind == GameMessageKind::OpponentName)
+        host.LetEventsRun();
+    // A message whose fields did not read is refused and told, as is a move that
+    // cannot be a replay: before the game is seated, or on a turn played here.
+    if (message.refusal) {
+        const KestroError& error = *message.refusal;
+        game_.ReportError(KestroError(error.number(), error.description() + ": " + UnreadFrameText(body)));
+        return;
+    }
+    const bool rolls = message.kind == GameMessageKind::Roll && (message.roll.how == 'T' || message.roll.how == 'F');
+    if (play && !GameSeated) {
+        host.ShowModemSystemMessage(UnseatedFrameText(body));
+        return;
+    }
+    if ((play && message.kind != GameMessageKind::Roll) || rolls) {
+        if (!CurrentPlayerIsRemote()) {
+            const bool seated = s.CurrentPlayer >= 0 && s.CurrentPlayer < int(s.Players.size());
+            host.ShowModemSystemMessage(FrameOnLocalTurnText(body, seated ? s.Players[s.CurrentPlayer].Name : ""));
+            return;
+        }
+    }
     switch (message.kind) {
     case GameMessageKind::YouAreFirst:
-        host.LetEventsRun();
         s.LocalGoesFirst = message.youAreFirst.LocalGoesFirst;
         s.RandomPlayerOrder = message.youAreFirst.RandomPlayerOrder;
         break;
     case GameMessageKind::OpponentName:
-        host.LetEventsRun();
         // The name comes once per connection; a second one would rename the
         // opponent in the middle of play.
         if (s.OpponentName.empty()) s.OpponentName = message.opponentName;
         break;
     case GameMessageKind::PlayerOrder:
-        refuseIfUnread();
         ActOnPlayerOrder(message.seats);
         break;
     case GameMessageKind::ReadyToBegin:
         OpponentReady = true;
         break;
     case GameMessageKind::Score:
-        host.LetEventsRun();
-        refuseIfUnread();
         ActOnScore(message.score);
         break;
     case GameMessageKind::DieClick:
-        host.LetEventsRun();
-        refuseIfUnread();
-        ActOnDieClick(message.die);
+        if (!game_.pnlDieClickForModem(message.die)) host.ShowModemSystemMessage(UnmovableDieText(body));
         break;
     case GameMessageKind::Roll:
-        host.LetEventsRun();
-        refuseIfUnread();
         ActOnRoll(message.roll);
         break;
     case GameMessageKind::Unknown:
@@ -217,6 +228,7 @@ void ModemLink::ActOnPlayerOrder(const std::string& seats)
     if (PlayerOrderKnown) return;
     s.PlayerCount = int16_t(seats.size());
     s.Players.clear();
+    s.ModemSeats = seats;
     int computers = 0;
     for (char seat : seats) {
         if (seat == '2')
@@ -232,13 +244,11 @@ void ModemLink::ActOnPlayerOrder(const std::string& seats)
     PlayerOrderKnown = true;
 }
 
-// The play messages below replay the other machine's moves; one that arrives
-// while a player of this machine is to move cannot be a replay and changes nothing.
+// The play messages below replay the other machine's moves on its own turns.
 
 void ModemLink::ActOnScore(int16_t total)
 {
     GameState& s = game_.state();
-    if (!CurrentPlayerIsRemote()) return;
     CheckReceivedScore(game_, total);
     s.Players[s.CurrentPlayer].Score = total;
     s.scoreBox.lblScore[s.CurrentPlayer] = std::to_string(total);
@@ -247,28 +257,26 @@ void ModemLink::ActOnScore(int16_t total)
     game_.ScorePoints();
 }
 
-void ModemLink::ActOnDieClick(int die)
-{
-    if (!CurrentPlayerIsRemote()) return;
-    game_.pnlDieClickForModem(die);
-}
-
 void ModemLink::ActOnRoll(const RollFields& roll)
 {
     GameState& s = game_.state();
-    const bool rolls = roll.how == 'T' || roll.how == 'F';
-    if (rolls) {
-        if (!CurrentPlayerIsRemote()) return;
-        // A thrown face for every die this board throws, and for no other: the
-        // dice that start home again (after hot dice, or a roll instead of a
-        // Continue) are all thrown.
+    std::array<int16_t, kDiceCount> faces = roll.faces;
+    if (roll.how == 'T' || roll.how == 'F') {
+        // The roll throws this board's free dice with the faces sent for them (the
+        // dice that start home again, after hot dice or a roll instead of a
+        // Continue, are all free). Where the other machine threw other dice the
+        // boards have parted: that is told, and a free die it did not throw keeps
+        // the face it shows, so that play goes on.
         const bool allHome = s.ResetDiceOnRoll || (roll.how == 'F' && s.ContinueOffered);
+        std::array<bool, kDiceCount> free{};
         for (int die = 0; die < kDiceCount; ++die) {
-            const bool free = allHome || s.board.dice[die].state == DieState::RollAgain;
-            if (free != (roll.faces[die] != 0)) throw KestroError::TypeMismatch();
+            free[die] = allHome || s.board.dice[die].state == DieState::RollAgain;
+            if (free[die] && faces[die] == 0) faces[die] = ShownFace(s, die);
         }
+        if (std::string text = ThrownDiceDifferText(roll.faces, free); !text.empty())
+            game_.host().ShowModemSystemMessage(text);
     }
-    s.ModemDieValue = roll.faces;
+    s.ModemDieValue = faces;
     if (roll.how == 'T')
         game_.ContinueRolling();
     else if (roll.how == 'F')

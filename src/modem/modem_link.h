@@ -51,14 +51,16 @@ public:
     bool PortErrorShown = false;
     bool PlayerOrderKnown = false;
     bool OpponentReady = false;
+    // The game of this connection is seated (modem play entered, its game not yet
+    // over): only then are the other machine's moves replayed.
+    bool GameSeated = false;
 
 private:
     // Acts on every complete frame already received, when the carrier has gone.
     void ActOnFramesLeftBehind();
-    void ActOnGameMessage(const GameMessage& message);
+    void ActOnGameMessage(const GameMessage& message, const std::string& body);
     void ActOnPlayerOrder(const std::string& seats);
     void ActOnScore(int16_t total);
-    void ActOnDieClick(int die);
     void ActOnRoll(const RollFields& roll);
     bool CurrentPlayerIsRemote() const;
     void ShowPortError(int number);

@@ -116,7 +116,8 @@ void ReadFields(const std::string& body, GameMessage& message)
         message.youAreFirst = {YesNoAt(body, 13), YesNoAt(body, 14)};
         break;
     case GameMessageKind::OpponentName:
-        message.opponentName = LeftChars(FromPosition(body, 14), kMaxNameChars);
+        // The name is shown in labels and boxes: read like a typed one.
+        message.opponentName = LeftChars(PrintableText(FromPosition(body, 14)), kMaxNameChars);
         break;
     case GameMessageKind::PlayerOrder:
         message.seats = ReadPlayerOrder(body);

@@ -27,6 +27,7 @@ void ModemLink::UpdateModemMode(int on)
     GameState& s = game_.state();
     const bool wasModemGame = s.ModemGame;
     if (on != -1) s.ModemGame = false;
+    GameSeated = s.ModemGame && on == -1;
     game_.ReportingErrors([&] { game_.ApplyComputerSpeed(-1); });
     game_.ReportingErrors([&] { game_.ApplyPlayingOrder(-1); });
     s.buttons = PlayButtons{false, false, false};
@@ -39,7 +40,7 @@ void ModemLink::UpdateModemMode(int on)
     s.connectedVisible = s.ModemGame;
     if (s.ModemGame) {
         s.connectedText = "(Connected to " + s.OpponentName + ")";
-        s.buttons.cmdRollEnabled = s.LocalGoesFirst == "Y";
+        s.buttons.cmdRollEnabled = s.LocalGoesFirst == "Y" && IsLocalHuman(s, s.CurrentPlayer);
         return;
     }
 

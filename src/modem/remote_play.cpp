@@ -18,14 +18,6 @@ std::string WithoutTrailingBlanks(std::string text)
 
 } // namespace
 
-bool IsLocalPlayer(const GameState& state, int seat)
-{
-    if (!SeatExists(state, seat)) return false;
-    if (!state.ModemGame) return true;
-    const PlayerRecord& player = state.Players[seat];
-    return player.Name == state.LocalName || (player.Kind == kComputer && state.IsCaller);
-}
-
 std::string FirstPlayerText(const GameState& state)
 {
     if (state.RandomPlayerOrder == "Y") {
@@ -62,8 +54,9 @@ void SpaceModemRollingTick(KestroGame& game)
 {
     GameState& s = game.state();
     s.timer(TimerId::SpaceModemRolling).SetEnabled(false);
-    // A tick left over from a game that has ended or lost its line hands out no button.
-    if (s.ModemGame && SeatExists(s, s.CurrentPlayer)) {
+    // A tick left over from a game that has ended or lost its line, or from a
+    // turn now played on the other machine, hands out no button.
+    if (s.ModemGame && IsLocalHuman(s, s.CurrentPlayer)) {
         const PlayerRecord& player = s.Players[s.CurrentPlayer];
         s.buttons.cmdRollEnabled = true;
         if (s.ContinuePending) {
@@ -80,7 +73,7 @@ void SpaceModemMoveDieTick(KestroGame& game)
 {
     GameState& s = game.state();
     s.timer(TimerId::SpaceModemMoveDie).SetEnabled(false);
-    if (s.ModemGame && SeatExists(s, s.CurrentPlayer)) {
+    if (s.ModemGame && IsLocalHuman(s, s.CurrentPlayer)) {
         const PlayerRecord& player = s.Players[s.CurrentPlayer];
         if (player.Score >= 1000 || s.TurnScore >= 1000) s.buttons.cmdScoreEnabled = true;
         s.buttons.cmdRollEnabled = true;

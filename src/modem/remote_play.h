@@ -11,11 +11,6 @@ namespace kestro {
 class KestroGame;
 struct GameState;
 
-// Whether the player in `seat` is played on this machine: outside a modem game
-// every player; in one the local human, and every computer player on the calling
-// machine. A seat that does not exist is nobody's.
-bool IsLocalPlayer(const GameState& state, int seat);
-
 // The system message that says who goes first, by the order settled in the
 // connection. Throws 9 when no player is seated.
 std::string FirstPlayerText(const GameState& state);

@@ -272,6 +272,7 @@ private slots:
         s.IsCaller = true;
         s.LocalName = "A";
         s.OpponentName = "Far";
+        s.ModemSeats = ModemSeatsByName(s);
         d.HumanBusts();
         d.host.sent.clear();
         d.Push({1, 5, 5, 2, 3, 6});  // a 1 and two 5s: both 5s go back

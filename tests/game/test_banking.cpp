@@ -258,6 +258,7 @@ private slots:
         f.state().ModemGame = true;
         f.state().LocalName = "A";
         f.state().OpponentName = "B";
+        f.state().ModemSeats = ModemSeatsByName(f.state());
         f.Roll({1, 1, 1, 2, 2, 2});
         f.game.ClickScore();
         QCOMPARE(f.host.sent, (std::vector<std::string>{"ROLL=111222F", "SCORE=1700"}));

@@ -256,6 +256,7 @@ private slots:
         f.state().ModemGame = true;
         f.state().LocalName = "Player One";
         f.state().OpponentName = "Computer";
+        f.state().ModemSeats = ModemSeatsByName(f.state());
         f.Roll("3,1,6,6,2,5");
         f.game.ClickDie(1);  // the 1 goes back
         f.Roll("4,5,3,2,6");  // die 5, set aside before, is not thrown
@@ -272,6 +273,7 @@ private slots:
         f.state().ModemGame = true;
         f.state().LocalName = "Computer";
         f.state().OpponentName = "Player One";
+        f.state().ModemSeats = ModemSeatsByName(f.state());
         f.state().ModemDieValue = {2, 2, 3, 3, 4, 6};
         f.random.PushFaces({1, 1, 1, 1, 1, 1});  // drawn but replaced; no six-dice draw
         f.game.RollDice();

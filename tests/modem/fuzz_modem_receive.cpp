@@ -56,6 +56,8 @@ struct SeatedCopy {
         s.IsCaller = false;
         s.LocalName = "Ann";
         s.OpponentName = "Bob";
+        s.ModemSeats = ModemSeatsByName(s);
+        game.modem().GameSeated = true;
         game.modem().SetPort(&port);
         game.modem().CommEventsEnabled = true;
         port.Open();

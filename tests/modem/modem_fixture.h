@@ -26,6 +26,8 @@ struct ModemFixture : GameFixture {
         s.LocalName = local;
         s.OpponentName = opponent;
         s.IsCaller = caller;
+        s.ModemSeats = ModemSeatsByName(s);
+        game.modem().GameSeated = true;
         game.modem().SetPort(&port);
         game.modem().CommEventsEnabled = true;
         port.Open();

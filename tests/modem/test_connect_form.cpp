@@ -4,6 +4,7 @@
 // both; Cancel and Disconnect go back to the start; each stage times out; the
 // field handlers cut and enable as the dialog's rules say.
 #include "connect_fixture.h"
+#include "modem_fixture.h"
 
 #include <QtTest>
 
@@ -60,6 +61,7 @@ private slots:
     void stageTimeOuts();
     void handshakeOverBuiltInModems();
     void beginRematchOnTheLineStillUp();
+    void aPeerCannotSeatItsOwnBoard();
     void fieldHandlers();
     void dialString_data();
     void dialString();
@@ -315,6 +317,51 @@ void TestConnectForm::beginRematchOnTheLineStillUp()
     for (std::size_t i = callerWrites; i < line.caller.port.written.size(); ++i)
         QVERIFY(line.caller.port.written[i].rfind("zxzStartKestroxzx", 0) == 0);
     QCOMPARE(line.answerer.port.written.size(), answererWrites + 2);
+}
+
+// A calling peer of its own making: its moves before the seating are dropped and
+// told, the board is seated clean whatever it showed, and "YouAreFirst=" cannot
+// give Roll to the answering machine when the seat order puts the caller first.
+void TestConnectForm::aPeerCannotSeatItsOwnBoard()
+{
+    ConnectMachine bob("Bob", false);
+    GameState& s = bob.state();
+    // What a finished game leaves: a final round, points on the table, a die set
+    // aside, a pacing timer running.
+    s.FinalRoundPlayer = 1;
+    s.TurnScore = 750;
+    s.board.dice[2].state = DieState::Dead;
+    s.timer(TimerId::SpaceModemRolling).SetEnabled(true);
+    bob.form.Load();
+    bob.form.ClickConnect();
+    bob.Pass(1100);
+    bob.port.SetCarrier(true);
+    bob.Pass(200);
+    for (const char* body : {"YouAreFirst=YN", "OpponentName=Alice", "SCORE=15000", "ROLL=123456F", "DIECLICK=0",
+                             "PlayerOrder=212", "ReadyToBegin"})
+        bob.port.SendFromFarEnd(GameFrameOf(body));
+    bob.Pass(10000);
+
+    QVERIFY(bob.form.ConnectCompleted());
+    QCOMPARE(Seats(s), std::string("Alice Bob |Alice=0|Bob=0"));
+    QCOMPARE(s.ModemSeats, std::string("12"));
+    QCOMPARE(s.LocalGoesFirst, std::string("N"));
+    QVERIFY(!s.buttons.cmdRollEnabled && !s.buttons.cmdScoreEnabled && !s.buttons.cmdContinueEnabled);
+    QCOMPARE(s.FinalRoundPlayer, int16_t(-1));
+    QCOMPARE(s.TurnScore, int16_t(0));
+    QCOMPARE(s.CurrentPlayer, int16_t(0));
+    for (const Die& die : s.board.dice) QVERIFY(die.state == DieState::RollAgain && !die.kept);
+    QVERIFY(!s.timer(TimerId::SpaceModemRolling).enabled());
+    QCOMPARE(bob.host.modemMessages,
+             (std::vector<std::string>{
+                 "The other machine sent \"SCORE=15000\" before the game was seated; it was ignored.",
+                 "The other machine sent \"ROLL=123456F\" before the game was seated; it was ignored.",
+                 "The other machine sent \"DIECLICK=0\" before the game was seated; it was ignored."}));
+    // Once seated, Alice's moves are replayed.
+    bob.random.PushFaces({1, 1, 1, 1, 1, 1});
+    bob.port.SendFromFarEnd(GameFrameOf("ROLL=522336F"));
+    bob.Pass(800);
+    QCOMPARE(s.TurnScore, int16_t(50));
 }
 
 void TestConnectForm::fieldHandlers()

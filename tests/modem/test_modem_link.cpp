@@ -423,58 +423,75 @@ private slots:
         }
     }
 
-    // A frame from the other machine whose field does not read is reported and
-    // dropped; nothing on the board changes. A play frame that arrives while a
-    // player of this machine is to move changes nothing either.
+    // A frame from the other machine whose field does not read is reported with
+    // its error and dropped; so is a move before the game is seated, one on a
+    // turn this machine plays, and a die move this board refuses. Each is told in
+    // one sentence that quotes what was sent; nothing on the board changes.
     void badFrames_data()
     {
         QTest::addColumn<QString>("body");
         QTest::addColumn<bool>("localTurn");
+        QTest::addColumn<bool>("seated");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("notice");
         const QString mismatch = "Error: 13.  Type mismatch", range = "Error: 9.  Subscript out of range",
                       overflow = "Error: 6.  Overflow";
-        QTest::newRow("roll face 7") << "ROLL=151734F" << false << range;
-        QTest::newRow("roll face 9, no roll letter") << "ROLL=9" << false << mismatch;
-        QTest::newRow("roll letter among faces") << "ROLL=15a234F" << false << mismatch;
-        QTest::newRow("roll too short") << "ROLL=1512F" << false << mismatch;
-        QTest::newRow("roll leaves a free die unthrown") << "ROLL=151230F" << false << mismatch;
-        QTest::newRow("roll on this machine's turn") << "ROLL=151234F" << true << "";
-        QTest::newRow("die 6") << "DIECLICK=6" << false << range;
-        QTest::newRow("die 12") << "DIECLICK=12" << false << range;
-        QTest::newRow("die x") << "DIECLICK=x" << false << mismatch;
-        QTest::newRow("no die") << "DIECLICK=" << false << mismatch;
-        QTest::newRow("score past 16 bits") << "SCORE=32768" << false << overflow;
-        QTest::newRow("score far past 16 bits") << "SCORE=99999999999999999999" << false << overflow;
-        QTest::newRow("score with a sign") << "SCORE=-5" << false << mismatch;
-        QTest::newRow("score not a number") << "SCORE=12a" << false << mismatch;
-        QTest::newRow("no score") << "SCORE=" << false << mismatch;
-        QTest::newRow("score on this machine's turn") << "SCORE=5000" << true << "";
-        QTest::newRow("one player") << "PlayerOrder=12" << false << range;
-        QTest::newRow("nine players") << "PlayerOrder=9122222222" << false << range;
-        QTest::newRow("no count") << "PlayerOrder=" << false << mismatch;
-        QTest::newRow("count a letter") << "PlayerOrder=x12" << false << mismatch;
-        QTest::newRow("unknown seat letter") << "PlayerOrder=312X" << false << mismatch;
-        QTest::newRow("lower-case computer") << "PlayerOrder=312c" << false << mismatch;
-        QTest::newRow("fewer seats than the count") << "PlayerOrder=312" << false << range;
-        QTest::newRow("more seats than the count") << "PlayerOrder=212C" << false << range;
-        QTest::newRow("two local humans") << "PlayerOrder=3122" << false << mismatch;
+        const QString unread = ", which this board cannot read; it was ignored.",
+                      unseated = " before the game was seated; it was ignored.",
+                      localTurn = " on the turn of Ann, who is played on this machine; it was ignored.",
+                      unmovable = ", but that die cannot move on this board; it was left where it is.";
+        QTest::newRow("roll face 7") << "ROLL=151734F" << false << true << range << unread;
+        QTest::newRow("roll face 9, no roll letter") << "ROLL=9" << false << true << mismatch << unread;
+        QTest::newRow("roll letter among faces") << "ROLL=15a234F" << false << true << mismatch << unread;
+        QTest::newRow("roll too short") << "ROLL=1512F" << false << true << mismatch << unread;
+        QTest::newRow("roll on this machine's turn") << "ROLL=151234F" << true << true << "" << localTurn;
+        QTest::newRow("roll before seating") << "ROLL=123456F" << false << false << "" << unseated;
+        QTest::newRow("die 6") << "DIECLICK=6" << false << true << range << unread;
+        QTest::newRow("die 12") << "DIECLICK=12" << false << true << range << unread;
+        QTest::newRow("die x") << "DIECLICK=x" << false << true << mismatch << unread;
+        QTest::newRow("no die") << "DIECLICK=" << false << true << mismatch << unread;
+        QTest::newRow("die that cannot move") << "DIECLICK=2" << false << true << "" << unmovable;
+        QTest::newRow("die on this machine's turn") << "DIECLICK=2" << true << true << "" << localTurn;
+        QTest::newRow("die before seating") << "DIECLICK=2" << false << false << "" << unseated;
+        QTest::newRow("score past 16 bits") << "SCORE=32768" << false << true << overflow << unread;
+        QTest::newRow("score far past 16 bits") << "SCORE=99999999999999999999" << false << true << overflow
+                                                << unread;
+        QTest::newRow("score with a sign") << "SCORE=-5" << false << true << mismatch << unread;
+        QTest::newRow("score not a number") << "SCORE=12a" << false << true << mismatch << unread;
+        QTest::newRow("no score") << "SCORE=" << false << true << mismatch << unread;
+        QTest::newRow("score on this machine's turn") << "SCORE=5000" << true << true << "" << localTurn;
+        QTest::newRow("score before seating") << "SCORE=15000" << false << false << "" << unseated;
+        QTest::newRow("one player") << "PlayerOrder=12" << false << true << range << unread;
+        QTest::newRow("nine players") << "PlayerOrder=9122222222" << false << true << range << unread;
+        QTest::newRow("no count") << "PlayerOrder=" << false << true << mismatch << unread;
+        QTest::newRow("count a letter") << "PlayerOrder=x12" << false << true << mismatch << unread;
+        QTest::newRow("unknown seat letter") << "PlayerOrder=312X" << false << true << mismatch << unread;
+        QTest::newRow("lower-case computer") << "PlayerOrder=312c" << false << true << mismatch << unread;
+        QTest::newRow("fewer seats than the count") << "PlayerOrder=312" << false << true << range << unread;
+        QTest::newRow("more seats than the count") << "PlayerOrder=212C" << false << true << range << unread;
+        QTest::newRow("two local humans") << "PlayerOrder=3122" << false << true << mismatch << unread;
     }
 
     void badFrames()
     {
         QFETCH(QString, body);
         QFETCH(bool, localTurn);
+        QFETCH(bool, seated);
         QFETCH(QString, error);
+        QFETCH(QString, notice);
         ModemFixture f;
         f.state().CurrentPlayer = localTurn ? 0 : 1;
+        f.game.modem().GameSeated = seated;
         f.random.PushFaces({1, 1, 1, 1, 1, 1});
         const std::string board = BoardText(f.state());
         const auto stored = f.state().ModemDieValue;
         const std::string next = GameFrameOf("ReadyToBegin");
         f.Receive(GameFrameOf(body.toStdString()) + next);
         f.Poll();
-        QCOMPARE(QString::fromStdString(f.host.modemMessages.empty() ? "" : f.host.modemMessages.back()), error);
-        QCOMPARE(f.host.modemMessages.size(), std::size_t(error.isEmpty() ? 0 : 1));
+        const QString quoted = "\"" + body + "\"";
+        const QString expected = error.isEmpty() ? "The other machine sent " + quoted + notice
+                                                 : error + ": the other machine sent " + quoted + notice;
+        QCOMPARE(f.host.modemMessages, (std::vector<std::string>{expected.toStdString()}));
         QCOMPARE(BoardText(f.state()), board);
         QCOMPARE(f.state().ModemDieValue, stored);
         QVERIFY(!f.game.modem().PlayerOrderKnown);
@@ -534,6 +551,131 @@ private slots:
         default: break;
         }
         QCOMPARE(QString::fromStdString(text), fields);
+    }
+
+    // --- A peer sending frames of its own making ---
+
+    // Where a seat is played follows the seating, not the names: on the answering
+    // machine of a human named "Computer1" the caller's computer "Computer1" is
+    // remote, so its roll is replayed and the play buttons do nothing for it.
+    void seatsArePlayedWhereTheyWereSeated()
+    {
+        ModemFixture f("Computer1", "Ann", false);
+        GameState& s = f.state();
+        s.Players = {{"Ann", 0, kHuman}, {"Computer1", 0, kHuman}, {"Computer1", 0, kComputer}};
+        s.PlayerCount = 3;
+        s.ModemSeats = "12C";
+        s.CurrentPlayer = 2;
+        s.buttons = PlayButtons{true, true, true};
+        f.game.ClickRoll();
+        QVERIFY(f.host.sent.empty());
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});  // drawn and replaced by the faces sent
+        f.Receive(GameFrameOf("ROLL=522336F"));
+        f.Poll();
+        QCOMPARE(Digits(s.DieValue), std::string("522336"));
+        QCOMPARE(s.TurnScore, int16_t(50));
+        QVERIFY(f.host.modemMessages.empty() && f.host.sent.empty());
+        QVERIFY(!s.timer(TimerId::Computer).enabled());
+    }
+
+    // On a turn the other machine plays, Roll, Stop/Score and Continue do nothing
+    // even when enabled, and the pacing timers hand out no button.
+    void playButtonsActOnlyForThisMachinesHuman_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("Roll") << "roll";
+        QTest::newRow("Stop/Score") << "score";
+        QTest::newRow("Continue") << "continue";
+        QTest::newRow("800 ms after a roll") << "rolling tick";
+        QTest::newRow("500 ms after a die move") << "die tick";
+    }
+
+    void playButtonsActOnlyForThisMachinesHuman()
+    {
+        QFETCH(QString, action);
+        ModemFixture f;
+        GameState& s = f.state();
+        s.CurrentPlayer = 1;  // Bob, on the other machine
+        s.TurnScore = 1500;
+        s.Players[1].Score = 2000;
+        s.ContinueOffered = action == "continue";
+        s.ContinuePending = true;
+        const std::string board = BoardText(s);
+        if (action.endsWith("tick")) {
+            s.buttons = PlayButtons{false, false, false};
+            f.game.FireTimer(action == "die tick" ? TimerId::SpaceModemMoveDie : TimerId::SpaceModemRolling);
+            QVERIFY(!s.buttons.cmdRollEnabled && !s.buttons.cmdScoreEnabled && !s.buttons.cmdContinueEnabled);
+        } else {
+            s.buttons = PlayButtons{true, true, true};
+            if (action == "roll") f.game.ClickRoll();
+            if (action == "score") f.game.ClickScore();
+            if (action == "continue") f.game.ClickContinue();
+        }
+        QCOMPARE(BoardText(s), board);
+        QVERIFY(f.host.sent.empty() && f.port.written.empty());
+    }
+
+    // A received name gets the rules of a typed one: broken UTF-8 replaced,
+    // control characters dropped, 15 characters (not bytes) kept.
+    void receivedNamesAreCleaned_data()
+    {
+        QTest::addColumn<QByteArray>("sent");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("line break") << QByteArray("Bo\r\nb") << "Bob";
+        QTest::newRow("tab, escape and C1 control") << QByteArray("\tB\x1b[2Jo\xc2\x85" "b") << "B[2Job";
+        QTest::newRow("stray continuation bytes") << QByteArray(900, '\x80') << QString(15, QChar(0xFFFD));
+        QTest::newRow("overlong and surrogate") << QByteArray("\xc0\xaf" "A\xed\xa0\x80") << "\uFFFD\uFFFDA\uFFFD\uFFFD\uFFFD";
+        QTest::newRow("letters beyond one byte") << QByteArray("Zo\xc3\xab \xf0\x9f\x8e\xb2 M\xc3\xbcller-Sch\xc3\xb6n")
+                                                 << QString::fromUtf8("Zo\u00eb \U0001F3B2 M\u00fcller-Sc");
+    }
+
+    void receivedNamesAreCleaned()
+    {
+        QFETCH(QByteArray, sent);
+        QFETCH(QString, name);
+        ModemFixture f("Ann", "");
+        f.Receive(GameFrameOf("OpponentName=" + sent.toStdString()));
+        f.Poll();
+        QCOMPARE(QString::fromStdString(f.state().OpponentName), name);
+    }
+
+    // A roll that threw other dice than this board's free ones moves the game on
+    // as a roll of the free dice (the faces sent where there are any), and the
+    // Modem Messages window tells what differed.
+    void aRollOfOtherDiceStillMovesTheGameOn_data()
+    {
+        QTest::addColumn<QString>("body");
+        QTest::addColumn<QString>("faces");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("a free die not thrown") << "ROLL=223460F" << "223466"
+            << "the other machine threw dice 1, 2, 3, 4 and 5, this board's free dice are 1, 2, 3, 4, 5 and 6";
+        QTest::newRow("a set-aside die thrown") << "ROLL=223464F" << "22346-"
+            << "the other machine threw dice 1, 2, 3, 4, 5 and 6, this board's free dice are 1, 2, 3, 4 and 5";
+    }
+
+    void aRollOfOtherDiceStillMovesTheGameOn()
+    {
+        QFETCH(QString, body);
+        QFETCH(QString, faces);
+        QFETCH(QString, notice);
+        ModemFixture f;
+        GameState& s = f.state();
+        s.CurrentPlayer = 1;
+        if (faces.endsWith('-')) {  // Bob set a 5 aside last roll
+            f.random.PushFaces({1, 1, 1, 1, 1, 1});
+            f.Receive(GameFrameOf("ROLL=223345F"));
+            f.Poll();
+            QCOMPARE(s.TurnScore, int16_t(50));
+        }
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});
+        f.Receive(GameFrameOf(body.toStdString()));
+        f.Poll();
+        QCOMPARE(QString::fromStdString(Digits(s.DieValue)), faces);
+        // A bust either way: play has passed on to Ann, and the other machine does the same.
+        QCOMPARE(s.CurrentPlayer, int16_t(0));
+        QCOMPARE(f.host.modemMessages.size(), std::size_t(1));
+        QCOMPARE(QString::fromStdString(f.host.modemMessages[0]),
+                 "The two boards differ: " + notice + ".  This board throws its free dice, with the faces sent where there are any.");
     }
 
     // A name is cut to 15 characters and taken once; a seat order once settled stays.
@@ -672,6 +814,7 @@ private slots:
         s.ModemGame = true;
         s.OpponentName = "Bob";
         s.LocalGoesFirst = "N";
+        s.ModemSeats = ModemSeatsByName(s);
         window.game().modem().UpdateModemMode(-1);
         window.Refresh();
         auto* modemMenu = window.findChild<QMenu*>("mnuModem");

@@ -45,6 +45,7 @@ struct WindowFixture {
         s.ModemGame = true;
         s.LocalName = "Ann";
         s.OpponentName = "Bob";
+        s.ModemSeats = ModemSeatsByName(s);
         window.game().modem().SetPort(&port);
         window.game().modem().CommEventsEnabled = true;
         port.Open();

@@ -315,6 +315,7 @@ private slots:
         s.OpponentName = "Bob";
         s.LocalGoesFirst = "Y";
         s.RandomPlayerOrder = "N";
+        s.ModemSeats = ModemSeatsByName(s);
         s.FirstPlayerAnnouncePending = true;
         window.game().modem().SetPort(&port);
         port.Open();

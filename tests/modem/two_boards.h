@@ -37,6 +37,7 @@ struct Machine : GameFixture {
         s.LocalName = local;
         s.OpponentName = opponent;
         s.IsCaller = caller;
+        s.ModemSeats = ModemSeatsByName(s);
         game.modem().SetPort(&port);
         game.modem().CommEventsEnabled = true;
         port.Open();

@@ -119,6 +119,18 @@ inline void ChooseMessagesInListOrder(SettingsStore& settings)
     settings.WriteSetting("Messages", "KestroMessageIsRandom", "False");
 }
 
+// The seat letters of a modem game seated by hand, as the handshake would give
+// them for these names: this machine's human ("1" calling, "2" answering), the
+// other machine's human, and "C" for every computer player.
+inline std::string ModemSeatsByName(const GameState& s)
+{
+    const char here = s.IsCaller ? '1' : '2', there = s.IsCaller ? '2' : '1';
+    std::string seats;
+    for (const PlayerRecord& player : s.Players)
+        seats += player.Kind == kComputer ? 'C' : player.Name == s.LocalName ? here : there;
+    return seats;
+}
+
 // One complete copy of the game on an in-memory store. Unless asked for an empty
 // store, players are seated in dialog order, so that seating draws no random number.
 struct GameFixture {

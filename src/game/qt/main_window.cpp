@@ -143,7 +143,7 @@ void MainWindow::BuildBoard()
     cmdScore_ = makeButton("cmdScore", "&Stop/Score", TwipsRect(1830, 2820, 1095, 315));
     cmdRoll_ = makeButton("cmdRoll", "&Roll", TwipsRect(3090, 2820, 1005, 315));
     cmdContinue_ = makeButton("cmdContinue", "&Continue", TwipsRect(4290, 2820, 1005, 315));
-    connect(cmdRoll_, &QPushButton::clicked, this, [this] { Forward([&] { game_->RollDice(); }); });
+    connect(cmdRoll_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickRoll(); }); });
     connect(cmdScore_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickScore(); }); });
     connect(cmdContinue_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickContinue(); }); });
 }

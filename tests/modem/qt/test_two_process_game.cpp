@@ -143,7 +143,7 @@ int RunCopy(QApplication& app, const QStringList& args)
             // No on the final standings hangs up; then this copy is done.
             if (!standingsShown && !s.ModemGame && !window.modemPorts().port().CDHolding()) app.exit(0);
         } else if (!acting && s.ModemGame && !QApplication::activeModalWidget() &&
-                   IsLocalPlayer(s, s.CurrentPlayer)) {
+                   PlayedHere(s, s.CurrentPlayer)) {
             for (const char* name : {"cmdScore", "cmdRoll", "cmdContinue"}) {
                 auto* button = Find<QPushButton>(window, name);
                 if (button->isVisible() && button->isEnabled()) {

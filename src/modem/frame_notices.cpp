@@ -1,0 +1,75 @@
+#include "frame_notices.h"
+
+#include "game/game_state.h"
+#include "game/text.h"
+
+namespace kestro {
+
+namespace {
+
+constexpr std::size_t kQuotedChars = 40;
+
+// "1, 3 and 5" (dice numbered from 1, as the player sees them), or "none".
+std::string NumberedDice(const std::array<bool, kDiceCount>& dice)
+{
+    std::string text;
+    int count = 0, listed = 0;
+    for (bool die : dice) count += die;
+    for (int die = 0; die < kDiceCount; ++die) {
+        if (!dice[die]) continue;
+        if (listed > 0) text += listed == count - 1 ? " and " : ", ";
+        text += std::to_string(die + 1);
+        ++listed;
+    }
+    return count == 0 ? "none" : text;
+}
+
+} // namespace
+
+std::string QuotedFrame(const std::string& body)
+{
+    const std::string shown = PrintableText(body);
+    const std::string cut = LeftChars(shown, kQuotedChars);
+    return "\"" + cut + (cut.size() < shown.size() ? "...\"" : "\"");
+}
+
+std::string UnreadFrameText(const std::string& body)
+{
+    return "the other machine sent " + QuotedFrame(body) + ", which this board cannot read; it was ignored.";
+}
+
+std::string UnseatedFrameText(const std::string& body)
+{
+    return "The other machine sent " + QuotedFrame(body) + " before the game was seated; it was ignored.";
+}
+
+std::string FrameOnLocalTurnText(const std::string& body, const std::string& player)
+{
+    return "The other machine sent " + QuotedFrame(body) + " on the turn of " + PrintableText(player) +
+           ", who is played on this machine; it was ignored.";
+}
+
+std::string UnmovableDieText(const std::string& body)
+{
+    return "The other machine sent " + QuotedFrame(body) +
+           ", but that die cannot move on this board; it was left where it is.";
+}
+
+std::string ThrownDiceDifferText(const std::array<int16_t, kDiceCount>& sent,
+                                 const std::array<bool, kDiceCount>& free)
+{
+    std::array<bool, kDiceCount> thrown{};
+    for (int die = 0; die < kDiceCount; ++die) thrown[die] = sent[die] != 0;
+    if (thrown == free) return "";
+    return "The two boards differ: the other machine threw dice " + NumberedDice(thrown) +
+           ", this board's free dice are " + NumberedDice(free) +
+           ".  This board throws its free dice, with the faces sent where there are any.";
+}
+
+int16_t ShownFace(const GameState& state, int die)
+{
+    const int face = state.board.dice[die].face;
+    return int16_t(face >= 1 && face <= 6 ? face : 1);
+}
+
+} // namespace kestro
