@@ -151,6 +151,13 @@ void PlayersForm::ClickModem()
     if (game_.host().RunConnectDialog()) closed_ = true;
 }
 
+void PlayersForm::Activate()
+{
+    if (activated_) return;
+    activated_ = true;
+    if (game_.state().ModemGame) ClickModem();
+}
+
 void PlayersForm::ClickHelp() { game_.host().ShowHelpTopic(2); }
 
 void PlayersForm::ClickExit()

@@ -35,6 +35,10 @@ public:
     void ClickPlayingOrder(bool checked);
     void ClickOk();
     void ClickModem();
+    // The dialog's activation: during a running modem game each further game with
+    // the same opponent goes through the connection dialog at once, as if
+    // "&Modem..." had been pressed.
+    void Activate();
     void ClickHelp();
     void ClickExit();
 
@@ -53,6 +57,7 @@ private:
     bool playingOrderChecked_ = false;
     bool loading_ = false;
     bool closed_ = false;
+    bool activated_ = false;
 };
 
 } // namespace kestro

@@ -23,7 +23,9 @@ bool KestroGame::ChangePlayer()
     }
 
     if (s.CurrentPlayer == s.FinalRoundPlayer) {
-        DetermineWinner();
+        // When the other machine's frame ended the game, its end runs once the
+        // poll has taken that frame.
+        modem_.RunAfterPoll([this] { DetermineWinner(); });
         return false;
     }
     return true;
@@ -52,7 +54,8 @@ void KestroGame::DetermineWinner()
         s.LocalName.clear();
         s.LocalGoesFirst.clear();
         s.RandomPlayerOrder.clear();
-        modem_.ClearModemInBuffer();
+        // What arrived after the game's last frame stays: it belongs to the next
+        // game's handshake, which the other machine may already have started.
         modem_.PlayerOrderKnown = false;
         modem_.OpponentReady = false;
         modem_.GameSeated = false;

@@ -10,6 +10,7 @@
 #include "remote_play.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace kestro {
 
@@ -123,26 +124,38 @@ void ModemLink::PollModem()
     if (polling_) return;
     const auto frame = FindFrame(modemInBuffer_, scan_);
     if (!frame) return;
-    struct PollInProgress {
-        bool& flag;
-        explicit PollInProgress(bool& f) : flag(f) { flag = true; }
-        ~PollInProgress() { flag = false; }
-    } inProgress(polling_);
-    const std::uint64_t droppedBefore = droppedFront_;
-    const std::string body = modemInBuffer_.substr(frame->bodyStart, frame->bodyLength);
-    try {
-        if (frame->kind == FrameKind::Game) {
-            if (!body.empty()) ActOnGameMessage(ReadGameMessage(body), body);
-        } else {
-            game_.host().LetEventsRun();
-            if (!body.empty()) game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
+    {
+        struct PollInProgress {
+            bool& flag;
+            explicit PollInProgress(bool& f) : flag(f) { flag = true; }
+            ~PollInProgress() { flag = false; }
+        } inProgress(polling_);
+        const std::uint64_t droppedBefore = droppedFront_;
+        const std::string body = modemInBuffer_.substr(frame->bodyStart, frame->bodyLength);
+        try {
+            if (frame->kind == FrameKind::Game) {
+                if (!body.empty()) ActOnGameMessage(ReadGameMessage(body), body);
+            } else {
+                game_.host().LetEventsRun();
+                if (!body.empty())
+                    game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
+            }
+        } catch (const KestroError& error) {
+            // A frame whose fields do not read is reported and goes with the others:
+            // left in the buffer it would be read again on every tick.
+            game_.ReportError(error);
         }
-    } catch (const KestroError& error) {
-        // A frame whose fields do not read is reported and goes with the others:
-        // left in the buffer it would be read again on every tick.
-        game_.ReportError(error);
+        ConsumeFrame(frame->end, droppedBefore);
     }
-    ConsumeFrame(frame->end, droppedBefore);
+    if (auto action = std::exchange(afterPoll_, nullptr)) game_.ReportingErrors(action);
+}
+
+void ModemLink::RunAfterPoll(std::function<void()> action)
+{
+    if (polling_)
+        afterPoll_ = std::move(action);
+    else
+        action();
 }
 
 void ModemLink::ConsumeFrame(std::size_t end, std::uint64_t droppedBefore)

@@ -5,6 +5,7 @@
 // and leaving modem play, and resetting the modem. Each copy of the game owns one.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "modem_frames.h"
@@ -39,6 +40,11 @@ public:
     void OnComm(int code);
     // Takes at most one complete frame from ModemInBuffer and acts on it.
     void PollModem();
+    // Runs `action` once the poll under way has taken its frame, or at once when
+    // no poll is under way: what a received frame leads to (the end of the game,
+    // with its standings and the dialogs of the next game) must not run inside
+    // the poll, which takes no frame until it returns.
+    void RunAfterPoll(std::function<void()> action);
     // -1 enters modem play; any other value leaves it, hangs up and tells the user.
     void UpdateModemMode(int on);
     // Resets the modem in two rounds and leaves the port closed; false after an error.
@@ -77,6 +83,7 @@ private:
     // trimming, so that a poll that let events run trims only what it took.
     std::uint64_t droppedFront_ = 0;
     bool polling_ = false;
+    std::function<void()> afterPoll_;
 };
 
 } // namespace kestro

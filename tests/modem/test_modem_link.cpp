@@ -837,18 +837,42 @@ private slots:
         QVERIFY(connected->isHidden());
     }
 
-    // The end of a modem game empties the received text and the handshake's flags.
-    void endOfAGameEmptiesTheBuffer()
+    // A frame that ends the game (here the other player's bust in the final
+    // round) ends it once the poll has taken the frame: inside the final standings
+    // and the next game's dialogs the link still takes frames, and what arrived
+    // after the game's last frame (the next handshake) is kept. The handshake's
+    // flags start again and the main window's poll stops.
+    void aFrameThatEndsTheGameLeavesTheLinkListening()
     {
         ModemFixture f;
+        GameState& s = f.state();
+        s.Players[0].Score = 16000;
+        s.FinalRoundPlayer = 0;
+        s.CurrentPlayer = 1;
         f.game.modem().PlayerOrderKnown = true;
         f.game.modem().OpponentReady = true;
-        f.state().timer(TimerId::GetModemMessage).SetEnabled(true);
-        f.Receive("OK\r\n" + GameFrameOf("ReadyTo"));
-        f.game.DetermineWinner();
+        s.timer(TimerId::GetModemMessage).SetEnabled(true);
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});
+        f.Receive(GameFrameOf("ROLL=223466F") + GameFrameOf("OpponentName=Bob"));
+        bool standingsShown = false;
+        std::string nameInTheNextHandshake;
+        f.host.finalStandings = [&](StandingsForm& form) {
+            standingsShown = true;
+            QVERIFY(!f.game.modem().PlayerOrderKnown && !f.game.modem().OpponentReady);
+            QVERIFY(!s.timer(TimerId::GetModemMessage).enabled());
+            QCOMPARE(f.buffer(), GameFrameOf("OpponentName=Bob"));
+            form.ClickRefreshYes();
+        };
+        f.host.playersDialog = [&](PlayersForm& form) {
+            // The connection dialog of the next game polls here.
+            f.Poll();
+            nameInTheNextHandshake = s.OpponentName;
+            form.ClickExit();
+        };
+        f.Poll();
+        QVERIFY(standingsShown);
+        QCOMPARE(nameInTheNextHandshake, std::string("Bob"));
         QVERIFY(f.buffer().empty());
-        QVERIFY(!f.game.modem().PlayerOrderKnown && !f.game.modem().OpponentReady);
-        QVERIFY(!f.state().timer(TimerId::GetModemMessage).enabled());
     }
 
     // A send on a closed port is reported; the game goes on.

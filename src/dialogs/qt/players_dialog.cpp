@@ -180,6 +180,16 @@ void PlayersDialog::Show()
     showing_ = false;
 }
 
+void PlayersDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Activated once it is up: the connection dialog then opens over it.
+    QTimer::singleShot(0, this, [this] {
+        form_.Activate();
+        CloseIfDone();
+    });
+}
+
 bool PlayersDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn) {

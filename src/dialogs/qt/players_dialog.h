@@ -52,6 +52,7 @@ public slots:
 protected:
     // A name box that gets the focus selects its whole name.
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void Show();
