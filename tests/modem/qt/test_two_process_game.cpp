@@ -1,13 +1,18 @@
-// Guards a modem game between two separate copies of the program over real TCP
+// Guards modem games between two separate copies of the program over real TCP
 // on loopback, IPv4 and IPv6: run with no arguments (as ctest does), the test
 // starts this program twice, once to answer on the "Internet" port and once to
 // dial "host:port" through the connection dialog. Each copy is one real main
 // window with its own store and dice that always show 1; it plays its own
-// human (Stop/Score when enabled, else Roll, else Continue), prints its final
-// scores when the final standings show, and answers them with No once the test
-// says both copies show them (a No hangs up at once, and a copy that loses the
-// carrier before its next modem poll never replays the last bank). Both copies
-// must print the same scores, and someone must have won.
+// human (Stop/Score when enabled, else Roll, else Continue) and prints its final
+// scores when the final standings show. Between games it answers Yes, and the
+// next game goes through the connection dialog again ("Be&gin") with the call
+// kept: the three games end by the answering human's last bank, the calling
+// human's bust and a computer's bust (from the second game on, dice thrown in
+// the final round score nothing), so that each copy in turn meets the game's
+// end in a frame of the other. After the last game it answers No once the test
+// says both copies show the standings (a No hangs up at once, and a copy that
+// loses the carrier before its next modem poll never replays the last bank).
+// Both copies must print the same scores, and someone must have won.
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/qt/standings_window.h"
 #include "game/qt/main_window.h"
@@ -30,7 +35,9 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <unistd.h>
 
@@ -62,18 +69,43 @@ void Say(const QString& line)
     std::fflush(stdout);
 }
 
-// Every die shows 1; every other draw takes the first choice.
-class AllOnes : public RandomSource {
+// Every die shows 1 and every other draw takes the first choice, but for a
+// computer player's rolls and, with `busts` set, the rolls of the final round:
+// they throw 2, 3, 4, 6, 2, 3 (and keep them: the draw that could turn the last
+// die into a 5 gives 2), which scores nothing.
+class ScriptedDice : public RandomSource {
 public:
-    double NextDouble() override { return 0.01; }
+    double NextDouble() override
+    {
+        if (!state || !(ComputerToMove() || (busts && state->FinalRoundPlayer != -1))) return 0.01;
+        static constexpr int kFaces[] = {2, 3, 4, 6, 2, 3, 2};
+        int drawn = 0;  // dice of this roll drawn so far
+        for (int16_t count : state->FaceCount) drawn += count;
+        return (kFaces[std::clamp(drawn, 0, 6)] - 1) / 6.0 + 0.01;
+    }
     void Seed(uint64_t) override {}
     void SeedFromClock() override {}
+    bool ComputerToMove() const
+    {
+        const int current = state->CurrentPlayer;
+        return current >= 0 && current < int(state->Players.size()) && state->Players[current].Kind == kComputer;
+    }
+    const GameState* state = nullptr;
+    bool busts = false;
 };
 
-// One copy of the program: "answer <port> <family>" or "call <host:port>".
+// The seat order and computer players the calling copy chooses for each game.
+struct GameSetup {
+    const char* order;
+    const char* computers;
+};
+constexpr GameSetup kGames[] = {{"Caller goes first", "0"}, {"Receiver goes first", "0"}, {"Caller goes first", "1"}};
+
+// One copy of the program: "answer <port> <family> <games>" or "call <host:port> <games>".
 int RunCopy(QApplication& app, const QStringList& args)
 {
     const bool answering = args.value(0) == "answer";
+    const int games = std::clamp(args.value(answering ? 3 : 2).toInt(), 1, int(std::size(kGames)));
     QTemporaryDir dir;
     auto store = std::make_unique<QtSettingsStore>(dir.filePath("Kestro.ini"));
     store->WriteSetting("Modem", "Name", answering ? "Ann" : "Bob");
@@ -82,7 +114,10 @@ int RunCopy(QApplication& app, const QStringList& args)
     if (answering) store->WriteSetting("Modem", "AnswerPort", args.value(1).toStdString());
     store->WriteSetting("Messages", "ContinueMessageIsRandom", "False");
     store->WriteSetting("Messages", "KestroMessageIsRandom", "False");
-    MainWindow window(std::move(store), std::make_unique<AllOnes>());
+    auto dice = std::make_unique<ScriptedDice>();
+    ScriptedDice& scriptedDice = *dice;
+    MainWindow window(std::move(store), std::move(dice));
+    scriptedDice.state = &window.game().state();
     HostScript script;
     QtHost& host = window.host();
     host.setScript(&script);
@@ -90,19 +125,31 @@ int RunCopy(QApplication& app, const QStringList& args)
 
     bool finished = false;
     bool answerNo = false;
+    int gamesEnded = 0;
+    int connects = 0;
     QPointer<StandingsWindow> standingsShown;
     QPointer<ConnectDialog> connecting;
     host.setOnEnd([&] { app.exit(finished ? 0 : 3); });
     host.setPlayersDialogDriver([&](PlayersDialog& players) {
+        // During a modem game the dialog goes to the connection dialog by itself.
+        if (window.game().state().ModemGame) return;
         // When the line went down before this copy answered No, the game goes
         // on as a new game on this machine alone: this copy is done, so it exits.
         Find<QPushButton>(players, finished ? "cmdExit" : "cmdModem")->click();
     });
     host.setConnectDialogDriver([&](ConnectDialog& dialog) {
         connecting = &dialog;
-        Choose(dialog, "cboMode", answering ? "Answer" : "Call");
-        Choose(dialog, "cboCOM", "Internet");
-        if (!answering) QTest::keyClicks(Find<QLineEdit>(dialog, "txtPhone"), args.value(1));
+        ++connects;
+        if (connects == 1) {
+            Choose(dialog, "cboMode", answering ? "Answer" : "Call");
+            Choose(dialog, "cboCOM", "Internet");
+            if (!answering) QTest::keyClicks(Find<QLineEdit>(dialog, "txtPhone"), args.value(1));
+        }
+        if (!answering) {
+            Choose(dialog, "cboPlayerOrder", kGames[connects - 1].order);
+            Choose(dialog, "cboComputerPlayers", kGames[connects - 1].computers);
+        }
+        Say(QString("CONNECT %1 %2").arg(connects).arg(Find<QPushButton>(dialog, "cmdConnect")->text()));
         Find<QPushButton>(dialog, "cmdConnect")->click();
     });
     host.setStandingsDriver([&](StandingsWindow& standings) {
@@ -111,6 +158,14 @@ int RunCopy(QApplication& app, const QStringList& args)
             line += QString(" %1=%2").arg(QString::fromStdString(p.Name)).arg(p.Score);
         line += " WINNER=" + Find<QLabel>(standings, "lblWinner")->text().simplified().replace(' ', '_');
         Say(line);
+        // From the second game on, the final round is played with dice that bust.
+        scriptedDice.busts = ++gamesEnded >= 1;
+        if (gamesEnded < games) {
+            QTimer::singleShot(0, standings.refreshYesButton(), [button = standings.refreshYesButton()] {
+                button->click();
+            });
+            return;
+        }
         finished = true;
         standingsShown = &standings;
     });
@@ -188,12 +243,14 @@ struct Copy {
         return out;
     }
     bool done() const { return process.state() == QProcess::NotRunning; }
-    QByteArray finalLine()
+    QList<QByteArray> linesStartingWith(const QByteArray& start)
     {
+        QList<QByteArray> lines;
         for (const QByteArray& line : read().split('\n'))
-            if (line.startsWith("FINAL ")) return line.trimmed();
-        return {};
+            if (line.startsWith(start)) lines << line.trimmed();
+        return lines;
     }
+    QList<QByteArray> finalLines() { return linesStartingWith("FINAL "); }
     ~Copy()
     {
         if (!done()) {
@@ -203,6 +260,17 @@ struct Copy {
     }
 };
 
+// The highest score a final line names.
+int BestScore(const QByteArray& line)
+{
+    int best = 0;
+    for (const QByteArray& word : line.split(' ')) {
+        const int eq = word.indexOf('=');
+        if (eq > 0 && !word.startsWith("WINNER")) best = std::max(best, word.mid(eq + 1).toInt());
+    }
+    return best;
+}
+
 } // namespace
 
 class TestTwoProcessGame : public QObject {
@@ -210,22 +278,16 @@ class TestTwoProcessGame : public QObject {
 private slots:
     void twoCopiesPlayAGameToItsEnd_data();
     void twoCopiesPlayAGameToItsEnd();
+    void eachEndingLeadsToTheNextGame();
+
+private:
+    // Runs the two copies for `games` games and answers No in the given order;
+    // returns the final lines of each copy (answering, calling) in `lines`.
+    void PlayGames(const QString& family, bool answererFirst, int games, QList<QByteArray> lines[2]);
 };
 
-void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd_data()
+void TestTwoProcessGame::PlayGames(const QString& family, bool answererFirst, int games, QList<QByteArray> lines[2])
 {
-    // Who answers No first: that copy hangs up, and the other one still shows
-    // its standings when the line goes down.
-    QTest::addColumn<QString>("family");
-    QTest::addColumn<bool>("answererFirst");
-    QTest::newRow("IPv4, the answering copy leaves first") << "ipv4" << true;
-    QTest::newRow("IPv6, the calling copy leaves first") << "ipv6" << false;
-}
-
-void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd()
-{
-    QFETCH(QString, family);
-    QFETCH(bool, answererFirst);
     const bool v6 = family == "ipv6";
     // A free port: bound on the loopback address and released.
     int port = 0;
@@ -242,47 +304,85 @@ void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd()
     env.insert("QT_QPA_PLATFORM", "offscreen");
     QElapsedTimer clock;
     clock.start();
+    const int limit = kGameLimitMs * games;
 
     Copy answer, call;
     answer.process.setProcessEnvironment(env);
     call.process.setProcessEnvironment(env);
-    answer.process.start(self, {"answer", QString::number(port), family});
+    answer.process.start(self, {"answer", QString::number(port), family, QString::number(games)});
     QVERIFY2(answer.process.waitForStarted(10000), qPrintable(answer.process.errorString()));
     // The caller dials once the answering copy waits for the call.
-    QTRY_VERIFY_WITH_TIMEOUT(answer.read().contains("WAITING") || answer.done(), kGameLimitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(answer.read().contains("WAITING") || answer.done(), limit);
     QVERIFY2(!answer.done(), answer.out.constData());
     const QString address = v6 ? QString("[::1]:%1").arg(port) : QString("127.0.0.1:%1").arg(port);
-    call.process.start(self, {"call", address});
+    call.process.start(self, {"call", address, QString::number(games)});
     QVERIFY2(call.process.waitForStarted(10000), qPrintable(call.process.errorString()));
 
-    const auto left = [&] { return int(std::max<qint64>(1000, kGameLimitMs - clock.elapsed())); };
-    QTRY_VERIFY_WITH_TIMEOUT((!answer.finalLine().isEmpty() && !call.finalLine().isEmpty()) ||
+    const auto left = [&] { return int(std::max<qint64>(1000, limit - clock.elapsed())); };
+    QTRY_VERIFY_WITH_TIMEOUT((answer.finalLines().size() == games && call.finalLines().size() == games) ||
                                  answer.done() || call.done(), left());
-    // Both show the final standings: one answers No and is gone, then the other.
+    // Both show the last final standings: one answers No and is gone, then the other.
     Copy& first = answererFirst ? answer : call;
     Copy& second = answererFirst ? call : answer;
     first.process.write("NO\n");
     QTRY_VERIFY_WITH_TIMEOUT(first.done(), left());
     second.process.write("NO\n");
     QTRY_VERIFY_WITH_TIMEOUT(answer.done() && call.done(), left());
-    const QByteArray answerLine = answer.finalLine(), callLine = call.finalLine();
     const QByteArray report = "answer: " + answer.out + answer.process.readAllStandardError() +
                               "\ncall: " + call.out + call.process.readAllStandardError();
     QVERIFY2(answer.process.exitStatus() == QProcess::NormalExit && answer.process.exitCode() == 0,
              report.constData());
     QVERIFY2(call.process.exitStatus() == QProcess::NormalExit && call.process.exitCode() == 0,
              report.constData());
-    QVERIFY2(!answerLine.isEmpty(), report.constData());
-    QCOMPARE(answerLine, callLine);
-    // Someone banked past 15,000 and won.
-    int best = 0;
-    for (const QByteArray& word : answerLine.split(' ')) {
-        const int eq = word.indexOf('=');
-        if (eq > 0 && !word.startsWith("WINNER")) best = std::max(best, word.mid(eq + 1).toInt());
+    lines[0] = answer.finalLines();
+    lines[1] = call.finalLines();
+    QVERIFY2(lines[0].size() == games, report.constData());
+    QCOMPARE(lines[0], lines[1]);
+    // Each game went through the connection dialog: "&Connect" first, then "Be&gin".
+    for (Copy* copy : {&answer, &call}) {
+        const QList<QByteArray> connects = copy->linesStartingWith("CONNECT ");
+        QCOMPARE(connects.size(), games);
+        for (int g = 0; g < games; ++g)
+            QCOMPARE(connects[g], QByteArray("CONNECT ") + QByteArray::number(g + 1) + (g ? " Be&gin" : " &Connect"));
     }
-    QVERIFY2(best >= 15000, answerLine.constData());
-    QVERIFY2(answerLine.contains(" WINNER="), answerLine.constData());
-    qInfo("%s over %s in %lld ms", answerLine.constData(), qPrintable(family), clock.elapsed());
+    qInfo("%d game(s) over %s in %lld ms", games, qPrintable(family), clock.elapsed());
+}
+
+void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd_data()
+{
+    // Who answers No first: that copy hangs up, and the other one still shows
+    // its standings when the line goes down.
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("answererFirst");
+    QTest::newRow("IPv4, the answering copy leaves first") << "ipv4" << true;
+    QTest::newRow("IPv6, the calling copy leaves first") << "ipv6" << false;
+}
+
+void TestTwoProcessGame::twoCopiesPlayAGameToItsEnd()
+{
+    QFETCH(QString, family);
+    QFETCH(bool, answererFirst);
+    QList<QByteArray> lines[2];
+    PlayGames(family, answererFirst, 1, lines);
+    if (lines[0].isEmpty()) return;  // skipped or failed
+    // Someone banked past 15,000 and won.
+    QVERIFY2(BestScore(lines[0][0]) >= 15000, lines[0][0].constData());
+    QVERIFY2(lines[0][0].contains(" WINNER="), lines[0][0].constData());
+}
+
+// Three games with the call kept, each ended by another kind of last action and
+// met by one copy in a frame of the other: Ann's bank (the calling copy replays
+// it), Bob's bust (the answering copy replays it), the computer's bust (played on
+// the calling copy, replayed on the answering one).
+void TestTwoProcessGame::eachEndingLeadsToTheNextGame()
+{
+    QList<QByteArray> lines[2];
+    PlayGames("ipv4", true, 3, lines);
+    if (lines[0].isEmpty()) return;
+    QCOMPARE(lines[0], (QList<QByteArray>{
+        "FINAL Bob=16000 Ann=24000 WINNER=Ann_is_the_WINNER_!!",
+        "FINAL Ann=16000 Bob=8000 WINNER=Ann_is_the_WINNER_!!",
+        "FINAL Bob=16000 Ann=8000 Computer1=0 WINNER=Bob_is_the_WINNER_!!"}));
 }
 
 int main(int argc, char** argv)
