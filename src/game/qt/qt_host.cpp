@@ -46,7 +46,10 @@ MessageAnswer QtHost::ShowMessage(const std::string& text, const std::string& ti
                                   MessageButtons buttons, MessageIcon icon)
 {
     if (script_) return script_->Answer(text, title, buttons, icon);
+    // The windows under the box show what the game did before it ("Could not make
+    // connection." over a dialog already back at its start).
     window_.Refresh();
+    if (connectDialog_) connectDialog_->Refresh();
     QMessageBox box(ToQtIcon(icon), QString::fromStdString(title), QString::fromStdString(text),
                     buttons == MessageButtons::Ok ? QMessageBox::Ok
                                                   : (QMessageBox::Yes | QMessageBox::No),
@@ -108,6 +111,7 @@ bool QtHost::RunConnectDialog()
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && window_.isVisible()) parent = &window_;
     ConnectDialog dialog(window_.game(), parent);
+    connectDialog_ = &dialog;
     if (connectDriver_) {
         QTimer::singleShot(0, &dialog, [this, &dialog] { connectDriver_(dialog); });
     }

@@ -96,6 +96,7 @@ private:
     QPointer<ColorsDialog> colors_;
     QPointer<MessagesDialog> messages_;
     QPointer<ModemMessagesWindow> modemMessages_;
+    QPointer<ConnectDialog> connectDialog_;  // while the connection dialog is open
     std::function<void()> onEnd_;
     bool busy_ = false;
     bool splashEnabled_ = true;

@@ -29,6 +29,8 @@ public:
     const QTimer* realTimer(ConnectTimer id) const { return timers_[int(id)]; }
     // Escape and the window's own closing go through Cancel's rules.
     void reject() override;
+    // Shows the form as it stands (before a box opens over the dialog).
+    void Refresh() { Paint(); }
 
 private:
     QComboBox* AddList(const char* name, const char* label, int y, const std::vector<std::string>& entries);

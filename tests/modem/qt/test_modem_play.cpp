@@ -14,6 +14,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -99,6 +100,7 @@ private slots:
     void statusLineSaysWhereAWaitingMachineCanBeReached_data();
     void statusLineSaysWhereAWaitingMachineCanBeReached();
     void twoWindowsReachModemPlayOverLoopback();
+    void aFailedCallIsToldOverADialogBackAtItsStart();
 };
 
 void TestModemPlay::eachWindowOwnsItsPortsAndTheSwitchRoutes()
@@ -204,6 +206,45 @@ void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
     QVERIFY(answering.window->modemPorts().port().CDHolding());
     // The Players dialogs closed with the connection dialogs.
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+}
+
+// "Could not make connection." opens over a dialog already reset: Connect reads
+// "&Connect" again and the status line no longer says "Connecting...". The box
+// stays open while that is looked at.
+void TestModemPlay::aFailedCallIsToldOverADialogBackAtItsStart()
+{
+    Machine m("Ann");
+    m.window->host().setScript(nullptr);
+    QString boxText, captionUnderBox, statusUnderBox;
+    m.window->host().setPlayersDialogDriver([](PlayersDialog& players) {
+        Find<QPushButton>(players, "cmdModem")->click();
+        Find<QPushButton>(players, "cmdOK")->click();
+    });
+    m.window->host().setConnectDialogDriver([&](ConnectDialog& dialog) {
+        Choose(dialog, "cboMode", "Call");
+        Choose(dialog, "cboCOM", "Internet");
+        QTest::keyClicks(Find<QLineEdit>(dialog, "txtPhone"), QString("127.0.0.1:%1").arg(FreePort()));
+        Find<QPushButton>(dialog, "cmdConnect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(dialog.form().timer(ConnectTimer::Connect).enabled(), kHandshakeTimeoutMs);
+        auto* status = Find<QLabel>(dialog, "lblStatus");
+        QVERIFY(status->isVisible());
+        // The carrier never comes: the 600th tick of the dialling stage gives up.
+        QTimer::singleShot(0, &dialog, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            boxText = box->text();
+            captionUnderBox = Find<QPushButton>(dialog, "cmdConnect")->text();
+            statusUnderBox = status->isVisible() ? status->text() : QString();
+            box->button(QMessageBox::Ok)->click();
+        });
+        for (int tick = 0; tick < 600 && dialog.form().timer(ConnectTimer::Connect).enabled(); ++tick)
+            dialog.FireTimer(ConnectTimer::Connect);
+        Find<QPushButton>(dialog, "cmdCancel")->click();
+    });
+    m.window->Start();
+    QCOMPARE(boxText, QString("Could not make connection."));
+    QCOMPARE(captionUnderBox, QString("&Connect"));
+    QCOMPARE(statusUnderBox, QString());
 }
 
 QTEST_MAIN(TestModemPlay)
