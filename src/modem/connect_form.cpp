@@ -4,6 +4,7 @@
 #include "game/kestro_game.h"
 #include "game/text.h"
 #include "modem_port.h"
+#include "modem_port_switch.h"
 
 namespace kestro {
 
@@ -171,7 +172,9 @@ void ConnectForm::SelectMode(int index)
 
 void ConnectForm::SelectPort(int index)
 {
-    if (Within(index, ConnectPortList())) port_ = index;
+    if (!Within(index, ConnectPortList())) return;
+    port_ = index;
+    ApplyModeAndDial();
 }
 
 void ConnectForm::SelectBaud(int index)
@@ -183,7 +186,7 @@ void ConnectForm::SelectDial(int index)
 {
     if (!Within(index, ConnectDialList())) return;
     dial_ = index;
-    controls_.callWaiting = Tone() && Calling();
+    ApplyModeAndDial();
 }
 
 void ConnectForm::SetCallWaiting(bool checked)
@@ -191,12 +194,17 @@ void ConnectForm::SetCallWaiting(bool checked)
     callWaiting_ = checked;
 }
 
-// The mode list's handler: the caller's own choices are open only in Call mode.
+// The mode, dial and port lists' handler: the caller's own choices are open only
+// in Call mode; the line speed and the way of dialling mean nothing to the
+// built-in modem on "Internet" (what they hold stays, for a telephone modem).
 void ConnectForm::ApplyModeAndDial()
 {
     const bool call = Calling();
-    controls_.computerPlayers = controls_.playerOrder = controls_.phone = controls_.dial = call;
-    controls_.callWaiting = call && Tone();
+    const bool telephone = port_ + 1 != kInternetPortNumber;
+    controls_.computerPlayers = controls_.playerOrder = controls_.phone = call;
+    controls_.dial = call && telephone;
+    controls_.callWaiting = call && Tone() && telephone;
+    controls_.baud = telephone;
 }
 
 void ConnectForm::EnableAll(bool enabled)

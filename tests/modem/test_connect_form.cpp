@@ -391,6 +391,21 @@ void TestConnectForm::fieldHandlers()
     QVERIFY(c.computerPlayers && c.playerOrder && c.phone && c.dial && c.callWaiting);
     m.form.SelectPort(9);  // outside the list: nothing changes
     QCOMPARE(m.form.portIndex(), 0);
+    // On "Internet" the speed and the way of dialling are closed, their choices kept.
+    m.form.SelectDial(1);
+    m.form.SelectBaud(1);
+    m.form.SelectPort(4);
+    QVERIFY(!c.baud && !c.dial && !c.callWaiting && c.phone && c.port);
+    QCOMPARE(m.form.dialIndex(), 1);
+    QCOMPARE(m.form.baudIndex(), 1);
+    m.form.SelectMode(1);
+    m.form.SelectMode(0);
+    QVERIFY(!c.baud && !c.dial && !c.callWaiting);
+    m.form.SelectPort(0);
+    QVERIFY(c.baud && c.dial && !c.callWaiting);
+    m.form.SelectDial(0);
+    m.form.SelectBaud(3);
+    QVERIFY(c.callWaiting);
 
     // A stored position outside its list is reported and the default stays.
     ConnectMachine bad("Alice", true);
