@@ -181,6 +181,19 @@ QWidget* AfterABust(Stage& stage)
     return &stage.window;
 }
 
+// A modem game whose line dropped after a scoring roll: the board stays, every
+// play button off, and says how to play on.
+QWidget* AfterADroppedLine(Stage& stage)
+{
+    stage.Roll({1, 5, 2, 2, 3, 6});
+    kestro::GameState& s = stage.window.game().state();
+    s.ModemGame = true;
+    s.OpponentName = "Bob";
+    stage.window.game().modem().UpdateModemMode(0);
+    stage.window.Refresh();
+    return &stage.window;
+}
+
 QWidget* ContinueOffered(Stage& stage)
 {
     SetScores(stage, {500, 2000, 900});
@@ -487,7 +500,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 24> kScenes = {{
+const std::array<Scene, 25> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -497,6 +510,7 @@ const std::array<Scene, 24> kScenes = {{
     {"board_hot_dice.png", false, SeatTwoPeople, AfterHotDice},
     {"board_bust.png", false, SeatTwoPeople, AfterABust},
     {"board_continue_offered.png", false, SeatThreePeople, ContinueOffered},
+    {"board_disconnected.png", false, SeatTwoPeople, AfterADroppedLine},
     {"board_eight_long_names.png", false, SeatEightLongNames, LongNamesContinueOffered},
     {"messages_dialog.png", false, {}, MessagesDialog},
     {"colors_dialog.png", false, {}, ColorsDialog},

@@ -214,7 +214,8 @@ void MessagesForm::ClickApply()
     state.messages.WinnerMessageText = winnerText_;
 
     // A message on show follows the edit at once.
-    if (state.banner.visible && state.banner.kind != BannerKind::Winner) {
+    if (state.banner.visible &&
+        (state.banner.kind == BannerKind::Continue || state.banner.kind == BannerKind::Kestro)) {
         const MessageList& shown = state.messages.list(
             state.banner.kind == BannerKind::Continue ? MessageListId::Continue : MessageListId::Kestro);
         if (shown.number >= 0 && shown.number < kMessageLines) state.banner.text = shown.lines[shown.number];

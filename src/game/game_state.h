@@ -25,7 +25,9 @@ struct PlayerRecord {
     int16_t Kind = kHuman;
 };
 
-enum class BannerKind { Continue, Kestro, Winner };
+// Notice: a word of the game itself (what to do after the line dropped), in the
+// color of the Kestro messages.
+enum class BannerKind { Continue, Kestro, Winner, Notice };
 
 struct Banner {  // lblKestro
     bool visible = false;

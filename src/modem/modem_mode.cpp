@@ -8,6 +8,7 @@ namespace kestro {
 namespace {
 
 const char* kNewLine = "\r\n";
+const char* kDisconnectedBanner = "Disconnected  -  start a New Game";
 
 int PortNumber(const std::string& text)
 {
@@ -56,6 +57,10 @@ void ModemLink::UpdateModemMode(int on)
         else
             game_.host().ShowMessage("You were disconnected from your opponent", "Disconnected from opponent",
                                      MessageButtons::Ok, MessageIcon::Information);
+        // The board of that game stays as it was, every play button off: it says
+        // how to play on (a finished game keeps its winner).
+        if (!(s.banner.visible && s.banner.kind == BannerKind::Winner))
+            s.banner = Banner{true, kDisconnectedBanner, BannerKind::Notice};
     }
 }
 

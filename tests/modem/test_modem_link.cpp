@@ -875,6 +875,22 @@ private slots:
         QVERIFY(f.buffer().empty());
     }
 
+    // When the line drops in a game, the board it leaves (every play button off)
+    // says how to play on; a game that ended keeps its winner on the board.
+    void aDroppedLineSaysHowToPlayOn()
+    {
+        for (const bool ended : {false, true}) {
+            ModemFixture f;
+            GameState& s = f.state();
+            if (ended) s.banner = Banner{true, "Ann WINS", BannerKind::Winner};
+            f.game.modem().UpdateModemMode(0);
+            QVERIFY(!s.buttons.cmdRollEnabled && !s.buttons.cmdScoreEnabled && !s.buttons.cmdContinueEnabled);
+            QVERIFY(s.menus.newGameEnabled && s.banner.visible);
+            QCOMPARE(s.banner.text, std::string(ended ? "Ann WINS" : "Disconnected  -  start a New Game"));
+            QVERIFY(s.banner.kind == (ended ? BannerKind::Winner : BannerKind::Notice));
+        }
+    }
+
     // A send on a closed port is reported; the game goes on.
     void sendingOnAClosedPortIsReported()
     {
