@@ -15,6 +15,14 @@ struct ScreenArea {
     int height = 0;
 };
 
+// A window's place on the screen with its frame, in twips; width 0: not known.
+struct WindowPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+
 enum class MessageButtons { Ok, YesNo };
 enum class MessageIcon { None, Information, Question, Exclamation };
 enum class MessageAnswer { Ok, Yes, No };
@@ -48,6 +56,8 @@ public:
     virtual void ShowMessagesDialog() {}
     // The screen's size in twips.
     virtual ScreenArea ScreenTwips() { return {1024 * 15, 768 * 15}; }
+    // Where the main window stands, frame included.
+    virtual WindowPlace MainWindowTwips() { return {}; }
     // The help window at a topic (1 main screen, 2 players, 3 colors and messages,
     // 6 modem connection); other numbers open the contents.
     virtual void ShowHelpTopic(int /*context*/) {}

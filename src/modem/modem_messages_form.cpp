@@ -4,6 +4,7 @@
 #include "game/text.h"
 #include "modem_frames.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace kestro {
@@ -25,6 +26,20 @@ float CentredModemMessagesTop(int screenHeightTwips)
     return (screenHeightTwips - kModemMessagesHeightTwips) / 2.0f;
 }
 
+ModemMessagesPlace FirstModemMessagesPlace(const ScreenArea& screen, const WindowPlace& mainWindow)
+{
+    constexpr int kGap = 120;  // 8 pixels between the two windows
+    const ModemMessagesPlace centred{CentredModemMessagesLeft(screen.width), CentredModemMessagesTop(screen.height)};
+    if (mainWindow.width <= 0) return centred;
+    const int lowest = std::max(0, screen.height - kModemMessagesHeightTwips);
+    const float top = float(std::clamp(mainWindow.top, 0, lowest));
+    const int right = mainWindow.left + mainWindow.width + kGap;
+    if (right + kModemMessagesWidthTwips <= screen.width) return {float(right), top};
+    const int left = mainWindow.left - kGap - kModemMessagesWidthTwips;
+    if (left >= 0) return {float(left), top};
+    return centred;
+}
+
 std::string TranscriptText(const std::string& text)
 {
     std::string shown = text;
@@ -42,9 +57,9 @@ void ModemMessagesForm::Load()
     Host& host = game_.host();
     SettingsStore& settings = game_.settings();
     host.SetBusyPointer(true);
-    const ScreenArea screen = host.ScreenTwips();
-    left_ = CentredModemMessagesLeft(screen.width);
-    top_ = CentredModemMessagesTop(screen.height);
+    const ModemMessagesPlace first = FirstModemMessagesPlace(host.ScreenTwips(), host.MainWindowTwips());
+    left_ = first.left;
+    top_ = first.top;
     // Reported only once the window has its place: in a modem game the report
     // comes to this very window.
     std::vector<KestroError> errors;
@@ -159,6 +174,7 @@ void ModemMessagesForm::MenuSendMessage()
     if (!game_.state().ModemGame) return;
     visible_ = true;
     ++bringUps_;
+    ++typings_;
 }
 
 void ModemMessagesForm::MenuCenter()

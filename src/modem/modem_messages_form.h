@@ -4,6 +4,8 @@
 // line being typed, Send, Clear and Close, the page counting, and the window's
 // stored place with its centring. The window paints this form and forwards its
 // events to it; it is loaded once per copy of the game and afterwards only hidden.
+#include "game/host.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,6 +24,15 @@ inline constexpr int kLinesPerPage = 10;
 // The centred place of the window on a screen, in twips.
 float CentredModemMessagesLeft(int screenWidthTwips);
 float CentredModemMessagesTop(int screenHeightTwips);
+
+// The window's place when none is stored: beside the main window (to its right,
+// else to its left) where the screen has room, so that it covers neither the
+// dice nor the buttons; centred on the screen otherwise.
+struct ModemMessagesPlace {
+    float left = 0;
+    float top = 0;
+};
+ModemMessagesPlace FirstModemMessagesPlace(const ScreenArea& screen, const WindowPlace& mainWindow);
 
 // A text as one transcript line shows it: control characters (a line end inside
 // a received chat line among them) become blanks, so no text can start a line of
@@ -70,9 +81,11 @@ public:
     float left() const { return left_; }
     float top() const { return top_; }
     // Each request the window answers once, by counting: come up (show, to the
-    // front, active, newest lines in view, focus in the input box), the focus
-    // alone into the input box, move to left() and top().
+    // front, newest lines in view; the keyboard stays where it is, on the board
+    // as a rule), come up for typing (active, the focus in the input box), the
+    // focus alone into the input box, move to left() and top().
     std::uint64_t bringUpRequests() const { return bringUps_; }
+    std::uint64_t typingRequests() const { return typings_; }
     std::uint64_t focusRequests() const { return focuses_; }
     std::uint64_t placeRequests() const { return places_; }
 
@@ -91,6 +104,7 @@ private:
     float top_ = 0;
     std::uint64_t bringUps_ = 0;
     std::uint64_t focuses_ = 0;
+    std::uint64_t typings_ = 0;
     std::uint64_t places_ = 0;
 };
 

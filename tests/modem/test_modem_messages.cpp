@@ -261,6 +261,38 @@ private slots:
     // Loading places the window at its stored place, centred where none is
     // stored or the stored text does not read (reported: a box outside a modem
     // game, a system message in one).
+    // With no place stored, the window stands beside the main window where the
+    // screen has room: right of it, else left of it, else centred; its top level
+    // with the main window's, but on the screen.
+    void firstPlaceBesideTheMainWindow_data()
+    {
+        QTest::addColumn<int>("mainLeft");
+        QTest::addColumn<int>("mainTop");
+        QTest::addColumn<int>("mainWidth");
+        QTest::addColumn<float>("wantLeft");
+        QTest::addColumn<float>("wantTop");
+        const float centredLeft = (1920 * 15 - 5985) / 2.0f, centredTop = (1080 * 15 - 4275) / 2.0f;
+        QTest::newRow("main window unknown") << 0 << 0 << 0 << centredLeft << centredTop;
+        QTest::newRow("room on the right") << 6000 << 3000 << 7200 << 13320.0f << 3000.0f;
+        QTest::newRow("room on the left only") << 20000 << 3000 << 7200 << 13895.0f << 3000.0f;
+        QTest::newRow("no room either side") << 3000 << 3000 << 21000 << centredLeft << centredTop;
+        QTest::newRow("main window low on the screen") << 0 << 15000 << 7200 << 7320.0f << float(1080 * 15 - 4275);
+        QTest::newRow("main window above the screen") << 0 << -600 << 7200 << 7320.0f << 0.0f;
+    }
+
+    void firstPlaceBesideTheMainWindow()
+    {
+        QFETCH(int, mainLeft);
+        QFETCH(int, mainTop);
+        QFETCH(int, mainWidth);
+        QFETCH(float, wantLeft);
+        QFETCH(float, wantTop);
+        const ModemMessagesPlace place =
+            FirstModemMessagesPlace({1920 * 15, 1080 * 15}, {mainLeft, mainTop, mainWidth, 5700});
+        QCOMPARE(place.left, wantLeft);
+        QCOMPARE(place.top, wantTop);
+    }
+
     void storedPlace_data()
     {
         QTest::addColumn<bool>("modemGame");
@@ -387,19 +419,20 @@ private slots:
         QCOMPARE(window->focusWidget(), w.find<QLineEdit>("txtMessage"));
     }
 
-    // A notice that arrives while the main window is active brings the window to
-    // the front, active, with the focus in its input box; Ctrl+S in the main
-    // window does the same.
-    void noticeTakesTheFront()
+    // A notice brings the window to the front, shown without taking the
+    // activation (the keyboard stays on the board; the offscreen platform
+    // activates every window it shows, so the request is what can be seen here);
+    // Ctrl+S in the main window makes it the active window, the focus in its
+    // input box.
+    void noticeComesUpBesideTheBoard()
     {
         WindowFixture w;
         w.window.show();
         w.window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&w.window));
         w.window.host().ShowModemSystemMessage("Bob has decided to go first");
-        QVERIFY(QTest::qWaitForWindowActive(w.messages()));
-        QCoreApplication::processEvents();  // the activation gives the window its focus
-        QCOMPARE(QApplication::focusWidget(), w.find<QLineEdit>("txtMessage"));
+        QVERIFY(w.messages()->isVisible());
+        QVERIFY(w.messages()->testAttribute(Qt::WA_ShowWithoutActivating));
 
         w.find<QLineEdit>("txtMessage")->setText("half a line");
         QTest::mouseClick(w.find<QPushButton>("cmdExit"), Qt::LeftButton);
@@ -408,6 +441,7 @@ private slots:
         QTest::keyClick(QApplication::activeWindow(), Qt::Key_S, Qt::ControlModifier);
         QVERIFY(w.messages()->isVisible());
         QVERIFY(QTest::qWaitForWindowActive(w.messages()));
+        QVERIFY(!w.messages()->testAttribute(Qt::WA_ShowWithoutActivating));
         auto* input = w.find<QLineEdit>("txtMessage");
         QCoreApplication::processEvents();
         QCOMPARE(QApplication::focusWidget(), input);

@@ -262,6 +262,13 @@ ScreenArea QtHost::ScreenTwips()
     return {screen->geometry().width() * 15, screen->geometry().height() * 15};
 }
 
+WindowPlace QtHost::MainWindowTwips()
+{
+    if (!window_.isVisible()) return {};
+    const QRect frame = window_.frameGeometry();
+    return {frame.left() * 15, frame.top() * 15, frame.width() * 15, frame.height() * 15};
+}
+
 void QtHost::ShowHelpTopic(int context)
 {
     QWidget* from = QApplication::activeWindow();

@@ -59,6 +59,7 @@ public:
     // The window if loaded, else null.
     ModemMessagesWindow* loadedModemMessagesWindow() const;
     ScreenArea ScreenTwips() override;
+    WindowPlace MainWindowTwips() override;
     void ShowHelpTopic(int context) override;
     void ShowMainWindow() override;
     void Repaint() override;

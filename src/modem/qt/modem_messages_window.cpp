@@ -115,13 +115,20 @@ void ModemMessagesWindow::Refresh()
     }
     const QString input = QString::fromStdString(form_.inputText());
     if (txtMessage_->text() != input) txtMessage_->setText(input);
+    const bool typing = typings_ != form_.typingRequests();
     if (bringUps_ != form_.bringUpRequests()) {
         bringUps_ = form_.bringUpRequests();
+        typings_ = form_.typingRequests();
+        // A message that arrives leaves the keyboard where it is (on the board,
+        // as a rule); only the Send Message item makes the window the active one.
+        setAttribute(Qt::WA_ShowWithoutActivating, !typing);
         show();
         raise();
-        activateWindow();
         ShowNewestLines();
-        txtMessage_->setFocus(Qt::OtherFocusReason);
+        if (typing) {
+            activateWindow();
+            txtMessage_->setFocus(Qt::OtherFocusReason);
+        }
     } else if (!form_.visible() && isVisible()) {
         hide();
     }

@@ -51,6 +51,7 @@ private:
     std::uint64_t bringUps_ = 0;
     std::uint64_t focuses_ = 0;
     std::uint64_t places_ = 0;
+    std::uint64_t typings_ = 0;
 };
 
 } // namespace kestro
