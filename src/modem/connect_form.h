@@ -118,6 +118,9 @@ private:
     void EnableAll(bool enabled);
     void NormalPointer();
     void CouldNotConnect();
+    // The modem's final answer to the dial or answer command ("BUSY", ...): the
+    // attempt ends, and a box says what happened.
+    void CallFailed(const std::string& result);
     void ConnectTick();
     void CarrierDetected();
     void ChooseSeatOrder();

@@ -3,7 +3,10 @@
 #include "connect_form.h"
 
 #include "game/kestro_game.h"
+#include "hayes/dial_string.h"
 #include "modem_port.h"
+#include "modem_port_switch.h"
+#include "modem_results.h"
 
 namespace kestro {
 
@@ -19,6 +22,9 @@ void ConnectForm::FireTimer(ConnectTimer id)
             const std::string letter = Tone() ? "T" : "P";
             ModemPort* port = game_.modem().port();
             if (!port) throw KestroError(kErrPortOpen, "Invalid Port Number");
+            // What the modem answers from here on tells how the call goes; what
+            // it said to the set-up strings is done with.
+            game_.modem().ClearModemInBuffer();
             if (!Calling()) {
                 status_ = "Waiting for call...";
                 port->Output("AT S0=1 S7=30\r");
@@ -56,6 +62,34 @@ void ConnectForm::CouldNotConnect()
                              MessageIcon::Information);
 }
 
+void ConnectForm::CallFailed(const std::string& result)
+{
+    std::string text;
+    if (result == "BUSY") {
+        text = "The line is busy.";
+    } else if (result == "NO ANSWER") {
+        text = "Nobody answered at " + phone_ + ".";
+    } else if (result == "NO CARRIER") {
+        text = "No modem answered at " + phone_ + ".";
+    } else if (result == "NO DIALTONE") {
+        text = "The modem hears no dial tone.  Check that it is connected to the telephone line.";
+    } else if (Calling()) {
+        text = "The modem refused to dial " + phone_ + " (ERROR).";
+    } else if (portIndex() + 1 == kInternetPortNumber) {
+        const std::string port = std::to_string(ReadAnswerPort(game_.settings()));
+        text = "Calls cannot be answered on port " + port +
+               ": another program is using it, or this machine does not allow it.  Close that program, or "
+               "choose another port as \"AnswerPort\" in the \"Modem\" section of the settings file.";
+    } else {
+        text = "The modem refused the command to answer calls (ERROR).";
+    }
+    ResetToConnectStart();
+    // The status line keeps what the modem said.
+    status_ = result;
+    statusVisible_ = true;
+    game_.host().ShowMessage(text, "Could Not Connect", MessageButtons::Ok, MessageIcon::Information);
+}
+
 void ConnectForm::SendGame(const std::string& body)
 {
     game_.modem().SendModemText(body, true);
@@ -65,6 +99,11 @@ void ConnectForm::ConnectTick()
 {
     ModemPort* port = game_.modem().port();
     if (!port || !port->CDHolding()) {
+        // A final answer of the modem ends the attempt at once; silence waits for the time-out.
+        if (const std::optional<std::string> result = FinalResultCode(game_.modem().ModemInBuffer())) {
+            CallFailed(*result);
+            return;
+        }
         ++ticks_;
         if (ticks_ == kAbandonableTicks) controls_.connect = controls_.cancel = true;
         if (ticks_ >= kCarrierTimeoutTicks) CouldNotConnect();

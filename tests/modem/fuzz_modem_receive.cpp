@@ -1,13 +1,15 @@
 // Fuzzes the receive path: bytes from the line in reads of random sizes into a
 // copy seated for a modem game, polls in between, then polls until no complete
 // frame is left. Nothing may crash or hang, and the board keeps its invariants
-// after every poll. Built with KESTRO_LIBFUZZER it is a libFuzzer target;
+// after every poll. The same text is searched for the modem's final result codes
+// as the connection dialog searches it. Built with KESTRO_LIBFUZZER it is a libFuzzer target;
 // otherwise a program that replays a seed corpus of valid frames, split and
 // joined, and a fixed number of seeded random inputs made of frame pieces.
 #include "support/fuzz_driver.h"
 #include "game/invariants.h"
 #include "modem/modem_frames.h"
 #include "modem/modem_messages.h"
+#include "modem/modem_results.h"
 #include "modem/scripted_modem_port.h"
 #include "support/fake_host.h"
 
@@ -108,6 +110,13 @@ void PollAndCheck(SeatedCopy& copy, const std::string& input)
 // Feeds `input` in reads whose sizes (and the polls between them) come from `seed`.
 void RunInput(const std::string& input, uint64_t seed)
 {
+    // What the connection dialog looks for in the same text: one of the final
+    // result codes, or nothing.
+    if (const std::optional<std::string> result = FinalResultCode(input)) {
+        if (*result != "BUSY" && *result != "NO CARRIER" && *result != "NO ANSWER" && *result != "NO DIALTONE" &&
+            *result != "ERROR")
+            Fail("a result code that is none", input);
+    }
     SeatedCopy copy;
     // Half the time the seat order is still to come, as during the connection.
     copy.game.modem().PlayerOrderKnown = seed % 2 == 0;
@@ -154,6 +163,8 @@ std::vector<std::string> SeedCorpus()
                              "ROLL=151234F", "DIECLICK=1", "SCORE=1000", "ROLL=552346F"})
         game += GameFrame(body);
     corpus.push_back(game);
+    for (const char* result : {"\r\nBUSY\r\n", "ATDT 5\r\r\nNO CARRIER\r\n", " no dial tone\n", "ERROR\r", "NO ANSWER"})
+        corpus.push_back(result);
     return corpus;
 }
 

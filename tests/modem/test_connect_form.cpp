@@ -62,6 +62,9 @@ private slots:
     void handshakeOverBuiltInModems();
     void beginRematchOnTheLineStillUp();
     void aPeerCannotSeatItsOwnBoard();
+    void finalResultsEndTheAttemptAtOnce_data();
+    void finalResultsEndTheAttemptAtOnce();
+    void builtInModemFailuresAreToldAtOnce();
     void fieldHandlers();
     void dialString_data();
     void dialString();
@@ -362,6 +365,95 @@ void TestConnectForm::aPeerCannotSeatItsOwnBoard()
     bob.port.SendFromFarEnd(GameFrameOf("ROLL=522336F"));
     bob.Pass(800);
     QCOMPARE(s.TurnScore, int16_t(50));
+}
+
+// The modem's final answer to the dial or answer command ends the attempt at
+// once: the dialog is back at its start, the status line keeps the modem's
+// words, and a box says what happened. The echo of the command, an OK and a line
+// not yet ended are no such answer.
+void TestConnectForm::finalResultsEndTheAttemptAtOnce_data()
+{
+    QTest::addColumn<bool>("call");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("received");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("box");
+    const QString cr = "\r\n";
+    QTest::newRow("busy") << true << "0" << "ATDT 555 0199\r" + cr + "BUSY" + cr << "BUSY" << "The line is busy.";
+    QTest::newRow("no answer") << true << "0" << cr + "NO ANSWER" + cr << "NO ANSWER"
+                               << "Nobody answered at 555 0199.";
+    QTest::newRow("no carrier, lower case") << true << "0" << cr + " no carrier " + cr << "NO CARRIER"
+                                            << "No modem answered at 555 0199.";
+    QTest::newRow("no dial tone") << true << "0" << cr + "NO DIAL TONE" + cr << "NO DIALTONE"
+                                  << "The modem hears no dial tone.  Check that it is connected to the telephone line.";
+    QTest::newRow("dial refused") << true << "0" << cr + "ERROR" + cr << "ERROR"
+                                  << "The modem refused to dial 555 0199 (ERROR).";
+    QTest::newRow("answering refused") << false << "0" << cr + "ERROR" + cr << "ERROR"
+                                       << "The modem refused the command to answer calls (ERROR).";
+    QTest::newRow("answer port taken") << false << "4" << "ERROR\r" << "ERROR"
+        << "Calls cannot be answered on port 29870: another program is using it, or this machine does not allow "
+           "it.  Close that program, or choose another port as \"AnswerPort\" in the \"Modem\" section of the "
+           "settings file.";
+    QTest::newRow("echo and OK") << true << "0" << "ATDT 555 0199\r" + cr + "OK" + cr << "" << "";
+    QTest::newRow("a line not yet ended") << true << "0" << cr + "BUSY" << "" << "";
+}
+
+void TestConnectForm::finalResultsEndTheAttemptAtOnce()
+{
+    QFETCH(bool, call);
+    QFETCH(QString, port);
+    QFETCH(QString, received);
+    QFETCH(QString, status);
+    QFETCH(QString, box);
+    ConnectMachine m("Alice", call);
+    m.settings.WriteSetting("Modem", "COMPort", port.toStdString());
+    m.form.Load();
+    m.form.ClickConnect();
+    m.Pass(1100);  // the set-up strings, then the dial or answer command
+    QVERIFY(m.form.timer(ConnectTimer::Connect).enabled());
+    m.port.SendFromFarEnd(received.toStdString());
+    m.Pass(300);
+    if (box.isEmpty()) {
+        QVERIFY(m.form.timer(ConnectTimer::Connect).enabled());
+        QVERIFY(m.host.script.messages.empty());
+        return;
+    }
+    CheckAtStart(m);
+    QCOMPARE(QString::fromStdString(m.form.status()), status);
+    QVERIFY(m.form.statusVisible());
+    QCOMPARE(m.host.script.messages.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(m.host.script.messages[0].text), box);
+    QCOMPARE(m.host.script.messages[0].title, std::string("Could Not Connect"));
+}
+
+// The built-in modem gives its answer at once: a call to a host where nothing
+// listens ends with "NO ANSWER", to a name that does not resolve with "NO
+// CARRIER", and an answer port that another program holds with "ERROR".
+void TestConnectForm::builtInModemFailuresAreToldAtOnce()
+{
+    for (const char* host : {"bob.example", "nobody.example"}) {
+        HayesConnectPair line;
+        line.caller.settings.WriteSetting("Modem", "PhoneNumber", host);
+        line.caller.form.Load();
+        line.caller.form.ClickConnect();
+        line.Pass(2000);
+        const bool refused = std::string(host) == "bob.example";
+        QCOMPARE(line.caller.form.status(), std::string(refused ? "NO ANSWER" : "NO CARRIER"));
+        QCOMPARE(line.caller.host.texts(),
+                 (std::vector<std::string>{(refused ? "Nobody answered at " : "No modem answered at ") +
+                                           std::string(host) + "."}));
+    }
+    HayesConnectPair line;
+    std::unique_ptr<Network> other = line.net.NewEndpoint({"bob.example"});
+    QVERIFY(other->Listen(29870));
+    line.answerer.settings.WriteSetting("Modem", "COMPort", "4");
+    line.answerer.form.Load();
+    line.answerer.form.ClickConnect();
+    line.Pass(2000);
+    QCOMPARE(line.answerer.form.status(), std::string("ERROR"));
+    QCOMPARE(line.answerer.host.texts().size(), std::size_t(1));
+    QVERIFY(line.answerer.host.texts()[0].rfind("Calls cannot be answered on port 29870:", 0) == 0);
+    CheckAtStart(line.answerer);
 }
 
 void TestConnectForm::fieldHandlers()

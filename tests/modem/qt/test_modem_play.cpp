@@ -17,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -208,13 +209,16 @@ void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
 }
 
-// "Could not make connection." opens over a dialog already reset: Connect reads
-// "&Connect" again and the status line no longer says "Connecting...". The box
-// stays open while that is looked at.
+// A call that fails ends at once with the modem's own answer when nothing
+// listens at the address dialled, and the box stands over a dialog already back
+// at its start ("&Connect", the status line saying "NO ANSWER"); the box is
+// kept open while that is looked at. (Silence ends after the dialling stage's
+// 600 ticks, on the connection dialog's form.)
 void TestModemPlay::aFailedCallIsToldOverADialogBackAtItsStart()
 {
     Machine m("Ann");
     m.window->host().setScript(nullptr);
+    const QString address = QString("127.0.0.1:%1").arg(FreePort());
     QString boxText, captionUnderBox, statusUnderBox;
     m.window->host().setPlayersDialogDriver([](PlayersDialog& players) {
         Find<QPushButton>(players, "cmdModem")->click();
@@ -223,28 +227,28 @@ void TestModemPlay::aFailedCallIsToldOverADialogBackAtItsStart()
     m.window->host().setConnectDialogDriver([&](ConnectDialog& dialog) {
         Choose(dialog, "cboMode", "Call");
         Choose(dialog, "cboCOM", "Internet");
-        QTest::keyClicks(Find<QLineEdit>(dialog, "txtPhone"), QString("127.0.0.1:%1").arg(FreePort()));
-        Find<QPushButton>(dialog, "cmdConnect")->click();
-        QTRY_VERIFY_WITH_TIMEOUT(dialog.form().timer(ConnectTimer::Connect).enabled(), kHandshakeTimeoutMs);
-        auto* status = Find<QLabel>(dialog, "lblStatus");
-        QVERIFY(status->isVisible());
-        // The carrier never comes: the 600th tick of the dialling stage gives up.
-        QTimer::singleShot(0, &dialog, [&] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            boxText = box->text();
+        QTest::keyClicks(Find<QLineEdit>(dialog, "txtPhone"), address);
+        auto* label = Find<QLabel>(dialog, "lblStatus");
+        // Whatever box opens is looked at while it is open, then answered.
+        QTimer watch;
+        watch.setInterval(10);
+        QObject::connect(&watch, &QTimer::timeout, &dialog, [&] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!shown || !boxText.isEmpty()) return;
+            boxText = shown->text();
             captionUnderBox = Find<QPushButton>(dialog, "cmdConnect")->text();
-            statusUnderBox = status->isVisible() ? status->text() : QString();
-            box->button(QMessageBox::Ok)->click();
+            statusUnderBox = label->isVisible() ? label->text() : QString();
+            shown->button(QMessageBox::Ok)->click();
         });
-        for (int tick = 0; tick < 600 && dialog.form().timer(ConnectTimer::Connect).enabled(); ++tick)
-            dialog.FireTimer(ConnectTimer::Connect);
+        watch.start();
+        Find<QPushButton>(dialog, "cmdConnect")->click();
+        QTRY_VERIFY_WITH_TIMEOUT(!boxText.isEmpty(), kHandshakeTimeoutMs);
         Find<QPushButton>(dialog, "cmdCancel")->click();
     });
     m.window->Start();
-    QCOMPARE(boxText, QString("Could not make connection."));
+    QCOMPARE(boxText, "Nobody answered at " + address + ".");
     QCOMPARE(captionUnderBox, QString("&Connect"));
-    QCOMPARE(statusUnderBox, QString());
+    QCOMPARE(statusUnderBox, QString("NO ANSWER"));
 }
 
 QTEST_MAIN(TestModemPlay)
