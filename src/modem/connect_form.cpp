@@ -78,6 +78,8 @@ const std::vector<std::string>& ConnectDialList()
 
 ConnectForm::ConnectForm(KestroGame& game) : game_(game) {}
 
+ConnectForm::~ConnectForm() { game_.modem().SetCarrierLostBeforeSeating(nullptr); }
+
 void ConnectForm::NormalPointer()
 {
     game_.state().busyPointer = false;
@@ -89,6 +91,7 @@ void ConnectForm::Load()
     game_.host().SetBusyPointer(true);
     game_.modem().CommEventsEnabled = true;
     completed_ = false;
+    game_.modem().SetCarrierLostBeforeSeating([this] { return AnsweredCallDropped(); });
     ReadSettings();
     ModemLink& link = game_.modem();
     link.ModemBaudRate = ConnectBaudList()[baud_];
@@ -249,7 +252,8 @@ void ConnectForm::ClickConnect()
     StoreSettings();
     link.ModemBaudRate = ConnectBaudList()[baud_];
     link.ModemComPort = std::to_string(port_ + 1);
-    if (game_.state().ModemGame) {
+    rematch_ = game_.state().ModemGame;
+    if (rematch_) {
         status_ = "Reconnecting...";
         timer(ConnectTimer::Connect).SetEnabled(true);
         return;
@@ -320,6 +324,7 @@ void ConnectForm::Unload()
 {
     if (closed_) return;
     closed_ = true;
+    game_.modem().SetCarrierLostBeforeSeating(nullptr);
     game_.host().LetEventsRun();
     if (!completed_) game_.modem().UpdateModemMode(0);
 }

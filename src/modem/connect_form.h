@@ -54,6 +54,9 @@ enum class ConnectFocus { None, Name, Phone };
 class ConnectForm {
 public:
     explicit ConnectForm(KestroGame& game);
+    ~ConnectForm();
+    ConnectForm(const ConnectForm&) = delete;
+    ConnectForm& operator=(const ConnectForm&) = delete;
 
     // Opening: the settings into the controls, the Be&gin form during a modem game.
     void Load();
@@ -123,6 +126,9 @@ private:
     void CallFailed(const std::string& result);
     void ConnectTick();
     void CarrierDetected();
+    // The call this dialog answered dropped before the game was seated (a caller
+    // that gave up, a port scan): back to waiting for a call, still listening.
+    bool AnsweredCallDropped();
     void ChooseSeatOrder();
     void OpponentNameTick();
     void ReadyTick();
@@ -147,6 +153,7 @@ private:
     bool completed_ = false;
     bool closed_ = false;
     bool closesPlayers_ = false;
+    bool rematch_ = false;  // "Be&gin": the call of the game before goes on
 };
 
 } // namespace kestro

@@ -115,6 +115,7 @@ void ConnectForm::ConnectTick()
 void ConnectForm::CarrierDetected()
 {
     GameState& s = game_.state();
+    status_ = "Connecting...";
     s.IsCaller = Calling();
     s.LocalName = name_;
     timer(ConnectTimer::GetModemMessage).SetEnabled(true);
@@ -127,6 +128,24 @@ void ConnectForm::CarrierDetected()
     SendGame("OpponentName=" + s.LocalName);
     game_.host().LetEventsRun();
     timer(ConnectTimer::GetOpponentName).SetEnabled(true);
+}
+
+bool ConnectForm::AnsweredCallDropped()
+{
+    const bool exchanging = timer(ConnectTimer::GetOpponentName).enabled() ||
+                            timer(ConnectTimer::ReadyToBegin).enabled();
+    if (Calling() || rematch_ || closed_ || completed_ || !exchanging) return false;
+    game_.state().ModemGame = false;
+    InitializeModemVariables();
+    for (ConnectTimer id : {ConnectTimer::GetOpponentName, ConnectTimer::ReadyToBegin, ConnectTimer::GetModemMessage})
+        timer(id).SetEnabled(false);
+    // The modem is back in command mode: it answers the next call (the built-in
+    // modem listens again).
+    if (ModemPort* port = game_.modem().port(); port && port->IsOpen()) port->Output("AT S0=1 S7=30\r");
+    status_ = "Waiting for call...";
+    statusVisible_ = true;
+    timer(ConnectTimer::Connect).SetEnabled(true);
+    return true;
 }
 
 // The calling machine decides who sits where: 1 its own human, 2 the answering

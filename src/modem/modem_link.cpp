@@ -73,6 +73,9 @@ void ModemLink::OnComm(int code)
                 break;
             case kCommEvCD:
                 if (port_ && !port_->CDHolding()) {
+                    if (game_.state().ModemGame && !GameSeated && carrierLostBeforeSeating_ &&
+                        carrierLostBeforeSeating_())
+                        break;
                     ActOnFramesLeftBehind();
                     UpdateModemMode(0);
                 }

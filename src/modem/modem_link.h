@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "modem_frames.h"
 #include "modem_messages.h"
@@ -47,6 +48,10 @@ public:
     void RunAfterPoll(std::function<void()> action);
     // -1 enters modem play; any other value leaves it, hangs up and tells the user.
     void UpdateModemMode(int on);
+    // Who takes a carrier lost before the game is seated, instead of the end of
+    // modem play: a handler answering true has taken it (the connection dialog
+    // waiting for calls goes back to waiting). Null: nobody.
+    void SetCarrierLostBeforeSeating(std::function<bool()> handler) { carrierLostBeforeSeating_ = std::move(handler); }
     // Resets the modem in two rounds and leaves the port closed; false after an error.
     bool OpenModemPort();
 
@@ -84,6 +89,7 @@ private:
     std::uint64_t droppedFront_ = 0;
     bool polling_ = false;
     std::function<void()> afterPoll_;
+    std::function<bool()> carrierLostBeforeSeating_;
 };
 
 } // namespace kestro

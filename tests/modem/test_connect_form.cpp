@@ -65,6 +65,7 @@ private slots:
     void finalResultsEndTheAttemptAtOnce_data();
     void finalResultsEndTheAttemptAtOnce();
     void builtInModemFailuresAreToldAtOnce();
+    void aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting();
     void fieldHandlers();
     void dialString_data();
     void dialString();
@@ -454,6 +455,49 @@ void TestConnectForm::builtInModemFailuresAreToldAtOnce()
     QCOMPARE(line.answerer.host.texts().size(), std::size_t(1));
     QVERIFY(line.answerer.host.texts()[0].rfind("Calls cannot be answered on port 29870:", 0) == 0);
     CheckAtStart(line.answerer);
+}
+
+// A call answered on the built-in modem that drops before the game is seated (a
+// port scan: connect, then close) puts the answering dialog back to waiting,
+// still listening, with no disconnection box; once the carrier came the status
+// line no longer said it waits. The real caller then gets through.
+void TestConnectForm::aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting()
+{
+    struct Scanner : NetworkEvents {
+        bool connected = false;
+        void OnConnected(ConnectionId) override { connected = true; }
+        void OnDialFailed(ConnectionId, DialFailure) override {}
+        void OnIncoming(ConnectionId) override {}
+        void OnData(ConnectionId, const std::string&) override {}
+        void OnClosed(ConnectionId) override {}
+    } scanner;
+    HayesConnectPair line;
+    std::unique_ptr<Network> scanEnd = line.net.NewEndpoint({"scan.example"});
+    scanEnd->SetEvents(&scanner);
+    line.answerer.form.Load();
+    line.answerer.form.ClickConnect();
+    line.Pass(2000);
+    QCOMPARE(line.answerer.form.status(), std::string("Waiting for call..."));
+    for (int scan = 0; scan < 2; ++scan) {
+        const ConnectionId id = scanEnd->Dial("bob.example", 29870);
+        line.Pass(4000);  // the ring, the answer, the carrier
+        QVERIFY(scanner.connected);
+        QVERIFY(line.answererModem.CDHolding());
+        QCOMPARE(line.answerer.form.status(), std::string("Connecting..."));
+        scanEnd->Close(id);
+        scanner.connected = false;
+        line.Pass(2000);
+        QCOMPARE(line.answerer.form.status(), std::string("Waiting for call..."));
+        QVERIFY(line.answerer.form.timer(ConnectTimer::Connect).enabled());
+        QVERIFY(!line.answerer.state().ModemGame);
+        QVERIFY(line.answerer.host.script.messages.empty());
+        QVERIFY(line.answerer.port.IsOpen() || line.answererModem.IsOpen());
+    }
+    line.caller.form.Load();
+    line.caller.form.ClickConnect();
+    line.Pass(40000);
+    QVERIFY(line.caller.form.ConnectCompleted() && line.answerer.form.ConnectCompleted());
+    QCOMPARE(Seats(line.answerer.state()), Seats(line.caller.state()));
 }
 
 void TestConnectForm::fieldHandlers()

@@ -2,7 +2,8 @@
 // own switch of serial port and built-in modem; the Players dialog's "&Modem..."
 // runs the connection dialog modally over it, Cancel returns to it, and two
 // windows in one process, one answering and one dialling "127.0.0.1:port" on
-// "Internet" over real loopback TCP, reach modem play with the same seats.
+// "Internet" over real loopback TCP, reach modem play with the same seats, the
+// answering one still waiting after a port scan.
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/players_form.h"
 #include "game/qt/main_window.h"
@@ -17,6 +18,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -185,6 +187,17 @@ void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
         QTRY_VERIFY_WITH_TIMEOUT(status->isVisible() && status->text().startsWith("Waiting for a call"),
                                  kHandshakeTimeoutMs);
         waitingStatus = status->text();
+        // A port scan: connected, answered, closed before any name. The dialog
+        // stops saying it waits while the call is up, then waits again, listening.
+        {
+            QTcpSocket scan;
+            scan.connectToHost(QHostAddress::LocalHost, quint16(answerPort));
+            QVERIFY(scan.waitForConnected(kHandshakeTimeoutMs));
+            QTRY_VERIFY_WITH_TIMEOUT(!status->text().startsWith("Waiting"), kHandshakeTimeoutMs);
+            scan.close();
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(status->text(), waitingStatus, kHandshakeTimeoutMs);
+        QVERIFY(answering.script.messages.empty());
         // The second machine starts while this dialog stays open and waits.
         callerStarted = true;
         calling.StartThroughModem([&](ConnectDialog& other) {
