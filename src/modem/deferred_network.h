@@ -29,6 +29,10 @@ public:
     void Send(ConnectionId id, const std::string& bytes) override;
     std::size_t Unsent(ConnectionId id) const override { return real_ ? real_->Unsent(id) : 0; }
     void Close(ConnectionId id) override;
+    void SetReading(ConnectionId id, bool reading) override
+    {
+        if (real_) real_->SetReading(id, reading);
+    }
 
     // Whether the real network has been made.
     bool made() const { return real_ != nullptr; }

@@ -69,7 +69,7 @@ void ModemLink::OnComm(int code)
         game_.ReportingErrors([&] {
             switch (code) {
             case kCommEvReceive:
-                if (port_) AppendToModemInBuffer(port_->Input());
+                if (port_ && HasRoom()) AppendToModemInBuffer(port_->Input());
                 break;
             case kCommEvCD:
                 if (port_ && !port_->CDHolding()) {
@@ -150,6 +150,7 @@ void ModemLink::PollModem()
         }
         ConsumeFrame(frame->end, droppedBefore);
     }
+    TakeWaitingText();
     if (auto action = std::exchange(afterPoll_, nullptr)) game_.ReportingErrors(action);
 }
 
@@ -159,6 +160,23 @@ void ModemLink::RunAfterPoll(std::function<void()> action)
         afterPoll_ = std::move(action);
     else
         action();
+}
+
+bool ModemLink::HasRoom()
+{
+    // Full of frames the poll has still to take: the rest waits in the port,
+    // which holds the sender back (the serial line's handshake, TCP's window).
+    // Without a complete frame the text is read on, and the bound drops noise.
+    return modemInBuffer_.size() + kPortInputChunk <= kModemInBufferLimit || !FindFrame(modemInBuffer_, scan_);
+}
+
+void ModemLink::TakeWaitingText()
+{
+    if (!CommEventsEnabled) return;
+    for (int read = 0; port_ && port_->IsOpen() && port_->InBufferCount() > 0 && HasRoom(); ++read) {
+        if (read > int(kModemInBufferLimit)) break;  // a port that never empties
+        AppendToModemInBuffer(port_->Input());
+    }
 }
 
 void ModemLink::ConsumeFrame(std::size_t end, std::uint64_t droppedBefore)

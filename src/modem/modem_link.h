@@ -76,6 +76,10 @@ private:
     bool CurrentPlayerIsRemote() const;
     void ShowPortError(int number);
     void ConsumeFrame(std::size_t end, std::uint64_t droppedBefore);
+    // Whether the received text takes more from the port now.
+    bool HasRoom();
+    // After a frame is taken: what waits in the port, as far as there is room.
+    void TakeWaitingText();
     void NormalPointer();
 
     KestroGame& game_;

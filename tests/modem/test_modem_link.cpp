@@ -738,6 +738,34 @@ private slots:
         QCOMPARE(f.host.chats.back().second, line);
     }
 
+    // Frames that come faster than the poll takes them wait in the port rather
+    // than being dropped: ten chat lines of 1,000 four-byte characters and a roll,
+    // arrived at once, are all taken whole, in order, one per poll.
+    void framesWaitInThePortRatherThanBeingDropped()
+    {
+        ModemFixture f;
+        f.state().CurrentPlayer = 1;
+        std::string line;
+        for (std::size_t i = 0; i < kMaxChatChars; ++i) line += "\xF0\x9F\x8E\xB2";  // a die, four bytes
+        std::string arriving;
+        for (int i = 0; i < 10; ++i) arriving += ChatFrameOf(std::to_string(i) + line.substr(0, line.size() - 4));
+        arriving += GameFrameOf("ROLL=522336F");
+        f.random.PushFaces({1, 1, 1, 1, 1, 1});
+        f.Receive(arriving);
+        std::size_t largest = 0;
+        for (int poll = 0; poll < 11; ++poll) {
+            largest = std::max(largest, f.buffer().size());
+            f.Poll();
+        }
+        QVERIFY(largest <= kModemInBufferLimit);
+        QCOMPARE(f.host.chats.size(), std::size_t(10));
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(f.host.chats[std::size_t(i)].second == std::to_string(i) + line.substr(0, line.size() - 4));
+        QCOMPARE(f.state().TurnScore, int16_t(50));
+        QVERIFY(f.host.modemMessages.empty());
+        QVERIFY(f.buffer().empty() && f.port.InBufferCount() == 0);
+    }
+
     // Two copies in one process on a line joined back to back: each one's roll,
     // die move and bank is replayed on the other board.
     void twoCopiesPlayOverALine()

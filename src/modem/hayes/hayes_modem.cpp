@@ -80,6 +80,8 @@ void HayesModem::Close()
     eventTimer_.Stop();
     received_.clear();
     overflowReported_ = false;
+    fromLine_.clear();
+    lineStopped_ = false;
     line_.clear();
     lineTooLong_ = false;
 }
@@ -108,6 +110,7 @@ std::string HayesModem::Input()
     std::string taken = received_.substr(0, count);
     received_.erase(0, count);
     if (received_.empty()) overflowReported_ = false;
+    if (!fromLine_.empty()) MoveFromLine();
     return taken;
 }
 
@@ -231,7 +234,7 @@ bool HayesModem::Run(const HayesCommand& command)
         pluses_ = 0;
         lastDataMs_ = scheduler_.NowMs();
         Report(Result::Connect);
-        if (!held_.empty()) ToGame(held_);
+        if (!held_.empty()) FromLine(held_);
         held_.clear();
         return false;
     default:
@@ -292,7 +295,7 @@ void HayesModem::GoOnline()
     lastDataMs_ = scheduler_.NowMs();
     Report(Result::Connect);
     SetCarrier(true);
-    if (!held_.empty()) ToGame(held_);
+    if (!held_.empty()) FromLine(held_);
     held_.clear();
 }
 
@@ -305,6 +308,8 @@ void HayesModem::EndCall(std::optional<Result> result)
     if (call_ != 0) network_.Close(call_);
     call_ = 0;
     held_.clear();
+    fromLine_.clear();
+    lineStopped_ = false;
     pluses_ = 0;
     state_ = State::Idle;
     if (answeredOnce_ && network_.listening()) network_.StopListening();
@@ -361,7 +366,7 @@ void HayesModem::OnData(ConnectionId id, const std::string& bytes)
 {
     if (id != call_) return;
     if (state_ == State::Online)
-        ToGame(bytes);
+        FromLine(bytes);
     else
         Hold(bytes);
 }
@@ -469,6 +474,28 @@ void HayesModem::ToGame(const std::string& bytes)
         received_ += bytes;
     }
     QueueEvent(kCommEvReceive);
+}
+
+void HayesModem::FromLine(const std::string& bytes)
+{
+    if (!open_ || bytes.empty()) return;
+    fromLine_ += bytes;
+    MoveFromLine();
+}
+
+void HayesModem::MoveFromLine()
+{
+    const std::size_t count = std::min(kReceiveBufferSize - received_.size(), fromLine_.size());
+    if (count > 0) {
+        received_.append(fromLine_, 0, count);
+        fromLine_.erase(0, count);
+        QueueEvent(kCommEvReceive);
+    }
+    const bool stop = !fromLine_.empty();
+    if (call_ != 0 && stop != lineStopped_) {
+        lineStopped_ = stop;
+        network_.SetReading(call_, !stop);
+    }
 }
 
 void HayesModem::Hold(const std::string& bytes)

@@ -31,8 +31,11 @@ class HayesModem : public ModemPort, private NetworkEvents {
 public:
     // A command line longer than this answers "ERROR" and is dropped.
     static constexpr std::size_t kMaxCommandLine = 256;
-    // Received text waiting for the game; what does not fit is dropped and the
-    // port raises receive overflow (1008) once until the game has read it all.
+    // Received text waiting for the game. The far end's bytes that do not fit
+    // wait in the modem, and the network stops taking more until the game has
+    // read them: nothing from the line is ever dropped. The modem's own text
+    // (echo, result codes) that does not fit is dropped, and the port raises
+    // receive overflow (1008) once until the game has read it all.
     static constexpr std::size_t kReceiveBufferSize = 1024;
     // Bytes on their way out; a write past it is cut and raises transmit full (1010).
     static constexpr std::size_t kSendBufferSize = 16384;
@@ -102,6 +105,11 @@ private:
     void Report(Result result);
     void ReportText(const std::string& text);
     void ToGame(const std::string& bytes);
+    // The far end's bytes for the game, held back rather than dropped.
+    void FromLine(const std::string& bytes);
+    // Moves waiting far-end bytes into the room the game has made, and stops or
+    // resumes the network's reading as they wait or not.
+    void MoveFromLine();
     void Hold(const std::string& bytes);
     void SetCarrier(bool on);
     void QueueEvent(int code);
@@ -134,6 +142,8 @@ private:
     std::string received_;
     bool overflowReported_ = false;
     std::string held_;
+    std::string fromLine_;      // far-end bytes waiting for room in received_
+    bool lineStopped_ = false;  // the network does not read the call
 
     // The escape sequence: pluses written in a row after a quiet guard time.
     int pluses_ = 0;

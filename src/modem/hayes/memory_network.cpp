@@ -71,8 +71,36 @@ public:
             const auto peer = net->ends_.find(end->second.peer);
             if (peer == net->ends_.end()) return;
             Endpoint* owner = peer->second.owner;
-            if (owner != nullptr && owner->events()) owner->events()->OnData(peer->second.id, bytes);
+            if (owner != nullptr) owner->Deliver(peer->second.id, bytes);
         });
+    }
+
+    void SetReading(ConnectionId id, bool reading) override
+    {
+        if (!reading) {
+            stopped_.insert(id);
+            return;
+        }
+        if (stopped_.erase(id) == 0) return;
+        net_.Later([this, id, alive = alive_] {
+            if (!*alive || stopped_.count(id) != 0) return;
+            const auto waiting = waiting_.find(id);
+            if (waiting != waiting_.end()) {
+                const std::string bytes = std::move(waiting->second);
+                waiting_.erase(waiting);
+                if (events()) events()->OnData(id, bytes);
+            }
+            if (stopped_.count(id) == 0 && closedWhileStopped_.erase(id) != 0 && events()) events()->OnClosed(id);
+        });
+    }
+
+    // Bytes that reached this end: to the modem, or kept while it does not read.
+    void Deliver(ConnectionId id, const std::string& bytes)
+    {
+        if (stopped_.count(id) != 0)
+            waiting_[id] += bytes;
+        else if (events())
+            events()->OnData(id, bytes);
     }
 
     std::size_t Unsent(ConnectionId id) const override
@@ -85,6 +113,9 @@ public:
     {
         pending_.erase(id);
         unsent_.erase(id);
+        stopped_.erase(id);
+        waiting_.erase(id);
+        closedWhileStopped_.erase(id);
         const auto found = keys_.find(id);
         if (found == keys_.end()) return;
         const uint64_t key = found->second;
@@ -104,7 +135,10 @@ public:
             if (owner == nullptr) return;
             owner->keys_.erase(theirs);
             owner->unsent_.erase(theirs);
-            if (owner->events()) owner->events()->OnClosed(theirs);
+            if (owner->stopped_.count(theirs) != 0)
+                owner->closedWhileStopped_.insert(theirs);
+            else if (owner->events())
+                owner->events()->OnClosed(theirs);
         });
     }
 
@@ -135,6 +169,11 @@ private:
     std::set<ConnectionId> pending_;
     std::map<ConnectionId, uint64_t> keys_;
     std::map<ConnectionId, std::size_t> unsent_;
+    // Connections this end does not read now, what reached them meanwhile, and
+    // those whose far end closed meanwhile.
+    std::set<ConnectionId> stopped_;
+    std::map<ConnectionId, std::string> waiting_;
+    std::set<ConnectionId> closedWhileStopped_;
 };
 
 MemoryNetwork::~MemoryNetwork() { *alive_ = false; }

@@ -50,6 +50,12 @@ public:
     virtual std::size_t Unsent(ConnectionId id) const = 0;
     // Closes the connection (what was sent before still goes out); no event follows.
     virtual void Close(ConnectionId id) = 0;
+    // Stops (false) or resumes (true) taking in the connection's bytes. While
+    // stopped no OnData comes and the far end is held back by the network's own
+    // flow control: nothing is dropped. On resuming, what waited comes (later,
+    // from the event loop), and a close of the far end that came meanwhile is told
+    // after it. A connection reads from the start.
+    virtual void SetReading(ConnectionId id, bool reading) = 0;
 
 protected:
     NetworkEvents* events() const { return events_; }

@@ -43,21 +43,40 @@ ConnectionId TcpNetwork::Adopt(QTcpSocket* socket)
     sockets_[id] = socket;
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { OnReadable(id); });
     // Queued, so that no event reaches the modem from inside one of its calls.
-    connect(
-        socket, &QTcpSocket::disconnected, this,
-        [this, id] {
-            const auto found = sockets_.find(id);
-            if (found == sockets_.end()) return;
-            OnReadable(id);
-            if (sockets_.find(id) == sockets_.end()) return;
-            QTcpSocket* socket = sockets_[id];
-            sockets_.erase(id);
-            socket->disconnect(this);
-            socket->deleteLater();
-            if (events()) events()->OnClosed(id);
-        },
-        Qt::QueuedConnection);
+    connect(socket, &QTcpSocket::disconnected, this, [this, id] { OnFarEndClosed(id); }, Qt::QueuedConnection);
     return id;
+}
+
+void TcpNetwork::OnFarEndClosed(ConnectionId id)
+{
+    if (sockets_.find(id) == sockets_.end()) return;
+    OnReadable(id);
+    if (sockets_.find(id) == sockets_.end()) return;
+    // Bytes still wait to be read: the close is told after them.
+    if (stopped_.count(id) != 0) {
+        closedWhileStopped_.insert(id);
+        return;
+    }
+    QTcpSocket* socket = sockets_[id];
+    sockets_.erase(id);
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (events()) events()->OnClosed(id);
+}
+
+void TcpNetwork::SetReading(ConnectionId id, bool reading)
+{
+    if (sockets_.find(id) == sockets_.end()) return;
+    if (!reading) {
+        stopped_.insert(id);
+        return;
+    }
+    if (stopped_.erase(id) == 0) return;
+    QTimer::singleShot(0, this, [this, id] {
+        if (stopped_.count(id) != 0) return;
+        OnReadable(id);
+        if (stopped_.count(id) == 0 && closedWhileStopped_.erase(id) != 0) OnFarEndClosed(id);
+    });
 }
 
 ConnectionId TcpNetwork::Dial(const std::string& host, uint16_t port)
@@ -145,6 +164,8 @@ void TcpNetwork::Close(ConnectionId id)
     if (found == sockets_.end()) return;
     QTcpSocket* socket = found->second;
     sockets_.erase(found);
+    stopped_.erase(id);
+    closedWhileStopped_.erase(id);
     socket->disconnect(this);
     if (socket->state() == QAbstractSocket::UnconnectedState) {
         socket->deleteLater();
@@ -166,7 +187,7 @@ void TcpNetwork::OnReadable(ConnectionId id)
 {
     for (;;) {
         const auto found = sockets_.find(id);
-        if (found == sockets_.end()) return;
+        if (found == sockets_.end() || stopped_.count(id) != 0) return;
         const QByteArray bytes = found->second->read(kReadChunk);
         if (bytes.isEmpty()) return;
         if (events()) events()->OnData(id, std::string(bytes.constData(), std::size_t(bytes.size())));

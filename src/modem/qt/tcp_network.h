@@ -9,6 +9,7 @@
 #include <QObject>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
     void Send(ConnectionId id, const std::string& bytes) override;
     std::size_t Unsent(ConnectionId id) const override;
     void Close(ConnectionId id) override;
+    void SetReading(ConnectionId id, bool reading) override;
 
     // The port actually listened on (the one asked for, or the system's choice for 0).
     uint16_t listeningPort() const;
@@ -43,10 +45,16 @@ public:
 private:
     ConnectionId Adopt(QTcpSocket* socket);
     void OnReadable(ConnectionId id);
+    // The far end closed: what it sent is read, then the connection goes.
+    void OnFarEndClosed(ConnectionId id);
 
     QTcpServer* server_ = nullptr;
     ConnectionId nextId_ = 1;
     std::map<ConnectionId, QTcpSocket*> sockets_;
+    // Connections not read now (the socket's buffer, then TCP, holds the
+    // sender back), and those of them whose far end closed meanwhile.
+    std::set<ConnectionId> stopped_;
+    std::set<ConnectionId> closedWhileStopped_;
 };
 
 } // namespace kestro

@@ -526,15 +526,30 @@ void TestHayesModem::farEndFloodIsBounded()
     line.caller.Take();
     line.caller.reading = false;
     line.caller.events.clear();
-    for (int i = 0; i < 10; ++i) line.answerer.Write(std::string(1000, 'x'));
+    std::string sent;
+    for (int i = 0; i < 10; ++i) sent += std::string(1000, char('a' + i));
+    line.answerer.Write(sent);
     line.Run(5);
+    // The far end's bytes are held back, not dropped: the game's buffer is full,
+    // the rest waits, and no overflow is raised.
     QCOMPARE(line.caller.modem.InBufferCount(), HayesModem::kReceiveBufferSize);
-    QCOMPARE(line.caller.Count(kCommEventRxOver), 1);
-    // Read empty, the next overflow is reported again.
-    while (line.caller.modem.InBufferCount() > 0) line.caller.modem.Input();
-    line.answerer.Write(std::string(2000, 'y'));
+    QCOMPARE(line.caller.Count(kCommEventRxOver), 0);
+    // Read 25 characters at a time, every byte arrives, in order.
+    std::string read;
+    for (int step = 0; step < 100000 && read.size() < sent.size(); ++step) {
+        if (line.caller.modem.InBufferCount() > 0)
+            read += line.caller.modem.Input();
+        else
+            line.Run(5);
+    }
+    QCOMPARE(read.size(), sent.size());
+    QVERIFY(read == sent);
+    QCOMPARE(line.caller.Count(kCommEventRxOver), 0);
+    // And the line reads on afterwards.
+    line.caller.reading = true;
+    line.answerer.Write("after");
     line.Run(5);
-    QCOMPARE(line.caller.Count(kCommEventRxOver), 2);
+    QCOMPARE(line.caller.Take(), std::string("after"));
     // Writing faster than the network takes it: cut at the send buffer, transmit full.
     line.answerer.events.clear();
     line.answerer.Write(std::string(HayesModem::kSendBufferSize + 10, 'z'));

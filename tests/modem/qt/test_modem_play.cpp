@@ -8,6 +8,8 @@
 #include "dialogs/players_form.h"
 #include "game/qt/main_window.h"
 #include "modem/qt/connect_dialog.h"
+#include "modem/modem_frames.h"
+#include "modem/qt/modem_messages_window.h"
 #include "modem/qt/modem_ports.h"
 #include "settings/qt/qt_settings_store.h"
 
@@ -220,6 +222,39 @@ void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
     QVERIFY(answering.window->modemPorts().port().CDHolding());
     // The Players dialogs closed with the connection dialogs.
     QCOMPARE(QApplication::activeModalWidget(), static_cast<QWidget*>(nullptr));
+
+    // Nothing is dropped on the line: a chat line of 1,000 four-byte characters
+    // arrives whole; ten chat lines and a roll sent while a box is open on the
+    // answering copy all arrive, and the two boards agree.
+    const auto transcript = [&] {
+        ModemMessagesWindow* window = answering.window->host().loadedModemMessagesWindow();
+        return window ? window->form().transcript() : std::string();
+    };
+    std::string dice;
+    for (std::size_t i = 0; i < kMaxChatChars; ++i) dice += "\xF0\x9F\x8E\xB2";
+    calling.game().modem().SendModemText(dice, false);
+    QTRY_VERIFY_WITH_TIMEOUT(transcript().find("Bob: " + dice + "\r\n") != std::string::npos, kHandshakeTimeoutMs);
+    answering.window->host().setScript(nullptr);
+    bool sent = false;
+    QTimer::singleShot(0, [&] {
+        for (int i = 0; i < 10; ++i) calling.game().modem().SendModemText("line " + std::to_string(i), false);
+        calling.game().ClickRoll();
+        sent = true;
+    });
+    QTimer answerBox;
+    answerBox.setInterval(20);
+    QObject::connect(&answerBox, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (box && sent) box->button(QMessageBox::Ok)->click();
+    });
+    answerBox.start();
+    answering.window->host().ShowMessage("A box of the answering copy", "Kestro", MessageButtons::Ok,
+                                         MessageIcon::Information);
+    QVERIFY(sent);
+    QTRY_VERIFY_WITH_TIMEOUT(transcript().find("Bob: line 9\r\n") != std::string::npos, kHandshakeTimeoutMs);
+    for (int i = 0; i < 10; ++i) QVERIFY(transcript().find("Bob: line " + std::to_string(i) + "\r\n") != std::string::npos);
+    QTRY_VERIFY_WITH_TIMEOUT(a.DieValue == c.DieValue && a.TurnScore == c.TurnScore, kHandshakeTimeoutMs);
+    QCOMPARE(a.CurrentPlayer, c.CurrentPlayer);
 }
 
 // A call that fails ends at once with the modem's own answer when nothing

@@ -7,6 +7,7 @@
 #include "modem/qt/tcp_network.h"
 
 #include <QHostAddress>
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QtTest>
 
@@ -24,7 +25,7 @@ struct TcpEnd {
         modem.SetSettings("19200,n,8,1");
         modem.SetEventHandler([this](int code) {
             events.push_back(code);
-            if (code == kCommEvReceive) text += modem.Input();
+            if (code == kCommEvReceive && reading) text += modem.Input();
         });
         modem.Open();
         modem.Output("ATE0\r");
@@ -36,6 +37,7 @@ struct TcpEnd {
     HayesModem modem{scheduler, network};
     std::string text;
     std::vector<int> events;
+    bool reading = true;  // the game takes what arrives (false: as behind a box)
 };
 
 bool HasIpv6Loopback()
@@ -52,6 +54,7 @@ private slots:
     void callOverLoopback_data();
     void callOverLoopback();
     void nothingListening();
+    void aFloodWaitsForTheGame();
     void reachableAddresses();
 };
 
@@ -110,6 +113,55 @@ void TestTcpModem::callOverLoopback()
     QTRY_VERIFY_WITH_TIMEOUT(other.Got("\r\nNO CARRIER\r\n"), kWaitMs);
     QVERIFY(other.events.back() == kCommEvCD || other.events.back() == kCommEvReceive);
     QVERIFY(!answerer.network.listening());
+}
+
+// A megabyte sent while the other game takes nothing (as while a box is open)
+// is held back by TCP, not dropped: once the game reads again every byte
+// arrives, in order, and no receive overflow is raised. The sender's writes are
+// kept under its send buffer, as the game's frames are.
+void TestTcpModem::aFloodWaitsForTheGame()
+{
+    TcpEnd answerer, caller;
+    answerer.modem.SetAnswerPort(0);
+    answerer.modem.Output("AT S0=1 S7=30\r");
+    caller.modem.Output("ATDT 127.0.0.1:" + std::to_string(answerer.network.listeningPort()) + "\r");
+    QTRY_VERIFY_WITH_TIMEOUT(caller.modem.CDHolding() && answerer.modem.CDHolding(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(answerer.Got("CONNECT"), kWaitMs);
+    answerer.text.clear();
+    answerer.reading = false;
+    std::string sent;
+    for (int i = 0; sent.size() < 1024 * 1024; ++i) sent += "zxzStartMessagexzx line " + std::to_string(i) + " zxzEndMessagexzx";
+    std::size_t written = 0;
+    QElapsedTimer clock;
+    clock.start();
+    // Written as fast as the sender's buffer takes it, while the other side reads nothing.
+    while (written < sent.size() && clock.elapsed() < kWaitMs) {
+        const std::size_t room = HayesModem::kSendBufferSize - caller.network.Unsent(1);
+        const std::size_t piece = std::min(room, sent.size() - written);
+        if (piece > 0) {
+            caller.modem.Output(sent.substr(written, piece));
+            written += piece;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (answerer.modem.InBufferCount() == HayesModem::kReceiveBufferSize && caller.network.Unsent(1) > 0 &&
+            written > 512 * 1024)
+            break;  // held back: the far end is full and the sender waits
+    }
+    QCOMPARE(answerer.modem.InBufferCount(), HayesModem::kReceiveBufferSize);
+    answerer.reading = true;
+    answerer.text += answerer.modem.Input();
+    while (written < sent.size()) {
+        const std::size_t room = HayesModem::kSendBufferSize - caller.network.Unsent(1);
+        const std::size_t piece = std::min(room, sent.size() - written);
+        if (piece > 0) {
+            caller.modem.Output(sent.substr(written, piece));
+            written += piece;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(answerer.text.size(), sent.size(), kWaitMs);
+    QVERIFY(answerer.text == sent);
+    for (int event : answerer.events) QVERIFY(event != kCommEventRxOver);
 }
 
 void TestTcpModem::nothingListening()
