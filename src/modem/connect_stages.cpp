@@ -99,10 +99,15 @@ void ConnectForm::ConnectTick()
 {
     ModemPort* port = game_.modem().port();
     if (!port || !port->CDHolding()) {
-        // A final answer of the modem ends the attempt at once; silence waits for the time-out.
+        // A final answer of the modem ends the attempt at once; silence waits for the
+        // time-out. While answering, only a refused command ends it: a ring whose
+        // caller never connected ("NO CARRIER") leaves the modem waiting for the next.
         if (const std::optional<std::string> result = FinalResultCode(game_.modem().ModemInBuffer())) {
-            CallFailed(*result);
-            return;
+            if (Calling() || *result == "ERROR") {
+                CallFailed(*result);
+                return;
+            }
+            game_.modem().ClearModemInBuffer();
         }
         ++ticks_;
         if (ticks_ == kAbandonableTicks) controls_.connect = controls_.cancel = true;

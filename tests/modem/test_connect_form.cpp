@@ -396,6 +396,8 @@ void TestConnectForm::finalResultsEndTheAttemptAtOnce_data()
            "it.  Close that program, or choose another port as \"AnswerPort\" in the \"Modem\" section of the "
            "settings file.";
     QTest::newRow("echo and OK") << true << "0" << "ATDT 555 0199\r" + cr + "OK" + cr << "" << "";
+    QTest::newRow("answering, a ring that never connected") << false << "0" << cr + "RING" + cr + cr + "NO CARRIER" + cr
+                                                            << "" << "";
     QTest::newRow("a line not yet ended") << true << "0" << cr + "BUSY" << "" << "";
 }
 
