@@ -144,8 +144,8 @@ void ModemLink::PollModem()
                     game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
             }
         } catch (const KestroError& error) {
-            // A frame whose fields do not read is reported and goes with the others:
-            // left in the buffer it would be read again on every tick.
+            // An error while a frame is acted on is reported and the frame goes
+            // with the others: left in the buffer it would be read again on every tick.
             game_.ReportError(error);
         }
         ConsumeFrame(frame->end, droppedBefore);
