@@ -5,6 +5,7 @@
 #include "action_observer.h"
 #include "computer/computer_player.h"
 #include "errors.h"
+#include "game_keeper.h"
 #include "game_state.h"
 #include "host.h"
 #include "modem/modem_link.h"
@@ -105,6 +106,16 @@ public:
         }
     }
 
+    // The running game, kept in a store after every event that changed it; a
+    // null store (the default) keeps nothing.
+    void setSavedGameStore(SavedGameStore* store) { keeper_.setStore(store); }
+    GameKeeper& keeper() { return keeper_; }
+    // An event from outside (a click, a menu item, a timer's tick, the line) runs
+    // between these two. When the outermost event ends, the game is kept; an
+    // event that runs under a modal window of another waits for that one.
+    void BeginEvent() { ++eventDepth_; }
+    void EndEvent();
+
     // Ends the program: the host closes every window; no routine goes on after it.
     void EndProgram();
     bool ended() const { return ended_; }
@@ -115,6 +126,8 @@ public:
 
 private:
     void ReadColorSettings();
+    // At start-up: offers to resume a saved game; true when it was resumed.
+    bool OfferSavedGame();
     void OnTotalScore2Changed();
     // The change handler's work, told whether the caption shows a total (not the dashes).
     void ShowTotalWording(bool total);
@@ -136,6 +149,8 @@ private:
     ComputerPlayer computer_{*this};
     ModemLink modem_{*this};
     ActionObserver* actionObserver_ = nullptr;
+    GameKeeper keeper_;
+    int eventDepth_ = 0;
 };
 
 // Settings keys of the Players rows 1..8 ("One" .. "Eight").

@@ -12,6 +12,7 @@ void KestroGame::MenuNewGame()
         "Are you sure you want to quit the game in progress and begin a new game?",
         "Abort current game?", MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return;
+    keeper_.GameOver();  // the game abandoned is not offered again
     state_.timer(TimerId::Computer).SetEnabled(false);
     InitializeNewGame();
 }

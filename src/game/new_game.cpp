@@ -35,6 +35,7 @@ void KestroGame::InitializeNewGame()
         if (PlayerAt(state_, state_.CurrentPlayer).Kind != kComputer)
             state_.timer(TimerId::Computer).SetEnabled(false);
         state_.ConsecutiveBusts.fill(0);
+        keeper_.GameSeated(state_);
     } catch (const KestroError& error) {
         ReportError(error);
     }

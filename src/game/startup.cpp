@@ -31,10 +31,15 @@ void KestroGame::Load()
 
     random_.SeedFromClock();
     state_.GameOverStandings = false;
-    ReportingErrors([&] { InitializeNewGame(); });
+    bool resumed = false;
+    ReportingErrors([&] { resumed = OfferSavedGame(); });
     if (ended_) return;
-    state_.ResetDiceOnRoll = false;
-    ReportingErrors([&] { InitializeCurrentScoring(); });
+    if (!resumed) {
+        ReportingErrors([&] { InitializeNewGame(); });
+        if (ended_) return;
+        state_.ResetDiceOnRoll = false;
+        ReportingErrors([&] { InitializeCurrentScoring(); });
+    }
 
     state_.FormLoading = false;
     SetBusy(false);

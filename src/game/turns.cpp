@@ -34,6 +34,7 @@ bool KestroGame::ChangePlayer()
 void KestroGame::DetermineWinner()
 {
     GameState& s = state_;
+    keeper_.GameOver();  // a finished game is not offered again
     s.timer(TimerId::Computer).SetEnabled(false);
     InitializeDice();
     InitializeCurrentScoring();

@@ -27,7 +27,10 @@ bool VirtualClock::FireNext()
     if (next < 0) return false;
     now_ = due_[next];
     due_[next] += game_.state().timers[next].interval();
+    // A tick is an event, as the window's timer makes it.
+    game_.BeginEvent();
     game_.FireTimer(TimerId(next));
+    game_.EndEvent();
     return true;
 }
 

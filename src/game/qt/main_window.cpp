@@ -95,6 +95,12 @@ MainWindow::~MainWindow()
     host_->setOnEnd({});
 }
 
+void MainWindow::setSavedGameStore(std::unique_ptr<SavedGameStore> store)
+{
+    game_->setSavedGameStore(store.get());
+    savedGames_ = std::move(store);
+}
+
 bool MainWindow::Start()
 {
     game_->Load();
@@ -289,11 +295,13 @@ void MainWindow::BuildTimers()
 template <class Routine> void MainWindow::Forward(Routine routine)
 {
     if (game_->ended()) return;
+    game_->BeginEvent();
     try {
         routine();
     } catch (const KestroError& error) {
         game_->ReportError(error);  // an event handler has no caller to report for it
     }
+    game_->EndEvent();
     Refresh();
 }
 

@@ -36,6 +36,9 @@ public:
     // The serial port, the built-in modem and the switch the game plays through.
     ModemPorts& modemPorts() { return *modemPorts_; }
 
+    // Where the running game is kept; without one (the default) it is kept nowhere.
+    void setSavedGameStore(std::unique_ptr<SavedGameStore> store);
+
     // The start-up sequence; returns false when the program ended during it.
     bool Start();
     // Paints every control from the game's state and mirrors the timers.
@@ -59,6 +62,7 @@ private:
 
     std::unique_ptr<SettingsStore> settings_;
     std::unique_ptr<RandomSource> random_;
+    std::unique_ptr<SavedGameStore> savedGames_;
     std::unique_ptr<QtHost> host_;
     // Before the game: its modem link holds the switch until the game is gone.
     std::unique_ptr<ModemPorts> modemPorts_;

@@ -1,0 +1,49 @@
+#include "game_keeper.h"
+
+#include "saved_game.h"
+
+namespace kestro {
+
+void GameKeeper::GameSeated(const GameState& state)
+{
+    if (!store_) return;
+    keeping_ = true;
+    last_ = EncodeSavedGame(state);
+}
+
+void GameKeeper::GameResumed(const std::string& text)
+{
+    if (!store_) return;
+    keeping_ = true;
+    ownsSave_ = true;
+    last_ = text;
+}
+
+std::string GameKeeper::KeepGame(const GameState& state)
+{
+    if (!store_ || !keeping_) return {};
+    std::string text = EncodeSavedGame(state);
+    if (text == last_) return {};
+    std::string error;
+    if (!store_->WriteSavedGame(text, error)) {
+        if (failureTold_) return {};
+        failureTold_ = true;
+        return error.empty() ? std::string("the store refused it") : error;
+    }
+    failureTold_ = false;
+    ownsSave_ = true;
+    last_ = std::move(text);
+    ++writes_;
+    return {};
+}
+
+void GameKeeper::GameOver()
+{
+    if (!store_) return;
+    if (ownsSave_) store_->RemoveSavedGame();
+    ownsSave_ = false;
+    keeping_ = false;
+    last_.clear();
+}
+
+} // namespace kestro

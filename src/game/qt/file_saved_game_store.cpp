@@ -1,0 +1,117 @@
+#include "file_saved_game_store.h"
+
+#include "game/saved_game.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace kestro {
+
+namespace {
+constexpr char kFileName[] = "saved-game.txt";
+constexpr char kUnfinishedPrefix[] = "saved-game.txt.writing-";
+
+std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+
+bool WriteAll(int fd, const std::string& text)
+{
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
+// The rename reaches the disk only once the folder's entry is flushed too.
+void FlushFolder(const QByteArray& folder)
+{
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+} // namespace
+
+FileSavedGameStore::FileSavedGameStore(QString folder) : folder_(std::move(folder)) {}
+
+QString FileSavedGameStore::DefaultFolder()
+{
+    QString base = qEnvironmentVariable("XDG_STATE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + "/.local/state";
+    return base + "/Kestro";
+}
+
+QString FileSavedGameStore::filePath() const { return folder_ + "/" + kFileName; }
+
+std::optional<std::string> FileSavedGameStore::ReadSavedGame()
+{
+    QFile file(filePath());
+    if (!file.exists()) return std::nullopt;
+    // A file that cannot be opened reads as an empty, damaged save.
+    if (!file.open(QIODevice::ReadOnly)) return std::string();
+    // One byte more than a save may have: an oversized file reads as damaged.
+    const QByteArray bytes = file.read(qint64(kMaxSavedGameBytes) + 1);
+    return bytes.toStdString();
+}
+
+bool FileSavedGameStore::WriteSavedGame(const std::string& text, std::string& error)
+{
+    if (!QDir().mkpath(folder_)) {
+        error = "cannot make the folder " + folder_.toStdString();
+        return false;
+    }
+    const QByteArray folder = QFile::encodeName(folder_);
+    QByteArray pattern = QFile::encodeName(folder_ + "/" + kUnfinishedPrefix) + "XXXXXX";
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        error = ErrnoText("cannot create a file");
+        return false;
+    }
+    std::string failure;
+    if (!WriteAll(fd, text)) failure = ErrnoText("cannot write the file");
+    else if (::fsync(fd) != 0) failure = ErrnoText("cannot flush the file to the disk");
+    if (::close(fd) != 0 && failure.empty()) failure = ErrnoText("cannot close the file");
+    if (!failure.empty()) {
+        error = failure;
+        ::unlink(pattern.constData());
+        return false;
+    }
+    if (::rename(pattern.constData(), QFile::encodeName(filePath()).constData()) != 0) {
+        error = ErrnoText("cannot replace the save");
+        ::unlink(pattern.constData());
+        return false;
+    }
+    FlushFolder(folder);
+    return true;
+}
+
+void FileSavedGameStore::RemoveSavedGame() { QFile::remove(filePath()); }
+
+std::string FileSavedGameStore::MoveSavedGameAside(const std::string& why)
+{
+    const QString stem = folder_ + "/saved-game." + QString::fromStdString(why) + "-" +
+                         QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
+    QString aside = stem + ".txt";
+    for (int n = 2; QFileInfo::exists(aside); ++n) aside = stem + "-" + QString::number(n) + ".txt";
+    if (!QFile::rename(filePath(), aside)) return {};
+    return aside.toStdString();
+}
+
+void FileSavedGameStore::RemoveUnfinishedWrites()
+{
+    QDir folder(folder_);
+    for (const QString& name : folder.entryList({QString(kUnfinishedPrefix) + "*"}, QDir::Files | QDir::Hidden))
+        folder.remove(name);
+}
+
+} // namespace kestro
