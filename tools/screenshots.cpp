@@ -13,6 +13,7 @@
 #include "dialogs/qt/splash_window.h"
 #include "game/qt/application_font.h"
 #include "game/qt/main_window.h"
+#include "game/saved_game.h"
 #include "game/virtual_clock.h"
 #include "modem/qt/connect_dialog.h"
 #include "modem/qt/modem_messages_window.h"
@@ -27,6 +28,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 
@@ -482,6 +484,19 @@ QWidget* ModemBoards(Stage& stage)
     return picture;
 }
 
+// The start-up question for a game left unfinished, over the main window.
+QWidget* ResumeQuestion(Stage& stage)
+{
+    SetScores(stage, {3250, 7400, 3250});
+    kestro::GameState& state = stage.window.game().state();
+    state.CurrentPlayer = 1;
+    auto box = kestro::QtHost::MakeMessageBox(kestro::ResumeQuestion(state), "Kestro", kestro::MessageButtons::YesNo,
+                                              kestro::MessageIcon::Question, &stage.window);
+    box->show();
+    stage.dialog = std::move(box);
+    return stage.dialog.get();
+}
+
 QWidget* StandingsDuringPlay(Stage& stage)
 {
     SetScores(stage, {3250, 7400, 3250});
@@ -500,7 +515,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 25> kScenes = {{
+const std::array<Scene, 26> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -511,6 +526,7 @@ const std::array<Scene, 25> kScenes = {{
     {"board_bust.png", false, SeatTwoPeople, AfterABust},
     {"board_continue_offered.png", false, SeatThreePeople, ContinueOffered},
     {"board_disconnected.png", false, SeatTwoPeople, AfterADroppedLine},
+    {"resume_question.png", false, SeatThreePeople, ResumeQuestion},
     {"board_eight_long_names.png", false, SeatEightLongNames, LongNamesContinueOffered},
     {"messages_dialog.png", false, {}, MessagesDialog},
     {"colors_dialog.png", false, {}, ColorsDialog},

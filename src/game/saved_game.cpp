@@ -316,6 +316,9 @@ void CheckGameRules(const GameState& s)
     if (!s.ModemSeats.empty() &&
         (s.ModemSeats.size() != count || s.ModemSeats.find_first_not_of("12C") != std::string::npos))
         Refuse(SavedGameFault::ImpossibleBoard, "ModemSeats does not seat the players");
+    if (s.ModemGame && (s.LocalName.empty() || s.OpponentName.empty() || s.LocalName == s.OpponentName ||
+                        s.ModemSeats.size() != count))
+        Refuse(SavedGameFault::ImpossibleBoard, "a modem game without its two players");
     if (std::string fault = CheckBoardInvariants(s); !fault.empty())
         Refuse(SavedGameFault::ImpossibleBoard, "the dice break the rules: " + fault);
 }
@@ -419,6 +422,15 @@ uint32_t SavedGameChecksum(std::string_view text)
     uint32_t crc = 0xFFFFFFFFu;
     for (const char c : text) crc = kTable[(crc ^ static_cast<unsigned char>(c)) & 0xFF] ^ (crc >> 8);
     return crc ^ 0xFFFFFFFFu;
+}
+
+std::string ResumeQuestion(const GameState& saved)
+{
+    std::string text = "Resume the unfinished game?\n\n";
+    for (const PlayerRecord& player : saved.Players)
+        text.append(player.Name).append(": ").append(std::to_string(player.Score)) += '\n';
+    text.append("\nIt is ").append(saved.Players.at(std::size_t(saved.CurrentPlayer)).Name).append("'s turn.");
+    return text;
 }
 
 std::string SavedGameFaultWord(SavedGameFault fault)

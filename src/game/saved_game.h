@@ -49,6 +49,10 @@ SavedGameReading CheckSavedGame(const std::string& text);
 // CRC-32 (the common reflected polynomial 0xEDB88320) of a text.
 uint32_t SavedGameChecksum(std::string_view text);
 
+// The start-up question for a saved game: every player's name and banked score,
+// and whose turn it is.
+std::string ResumeQuestion(const GameState& saved);
+
 // A few words for a fault, fit for a file name: "damaged", "other-version",
 // "impossible-board".
 std::string SavedGameFaultWord(SavedGameFault fault);

@@ -4,18 +4,6 @@
 
 namespace kestro {
 
-namespace {
-// The question's text: every player's name and banked score, and whose turn it is.
-std::string ResumeQuestion(const GameState& saved)
-{
-    std::string text = "Resume the unfinished game?\n\n";
-    for (const PlayerRecord& player : saved.Players)
-        text.append(player.Name).append(": ").append(std::to_string(player.Score)) += '\n';
-    text.append("\nIt is ").append(saved.Players[saved.CurrentPlayer].Name).append("'s turn.");
-    return text;
-}
-} // namespace
-
 void KestroGame::EndEvent()
 {
     if (eventDepth_ > 0) --eventDepth_;

@@ -91,7 +91,8 @@ void RunInput(const std::string& input, uint64_t seed)
     if (EncodeSavedGame(restored) != input) Fail("an accepted text is not what the writer makes of it", input);
     if (std::string fault = CheckBoardInvariants(restored); !fault.empty())
         Fail("an accepted board breaks the rules: " + fault, input);
-    PlayOn(input, seed);
+    // A modem game is resumed only with the other machine, through the connection.
+    if (!restored.ModemGame) PlayOn(input, seed);
 }
 
 std::string Resigned(std::string text)

@@ -40,6 +40,14 @@ QMessageBox::Icon ToQtIcon(MessageIcon icon)
 }
 } // namespace
 
+std::unique_ptr<QMessageBox> QtHost::MakeMessageBox(const std::string& text, const std::string& title,
+                                                    MessageButtons buttons, MessageIcon icon, QWidget* parent)
+{
+    return std::make_unique<QMessageBox>(
+        ToQtIcon(icon), QString::fromStdString(title), QString::fromStdString(text),
+        buttons == MessageButtons::Ok ? QMessageBox::Ok : (QMessageBox::Yes | QMessageBox::No), parent);
+}
+
 QtHost::QtHost(MainWindow& window) : window_(window) {}
 
 MessageAnswer QtHost::ShowMessage(const std::string& text, const std::string& title,
@@ -50,13 +58,11 @@ MessageAnswer QtHost::ShowMessage(const std::string& text, const std::string& ti
     // connection." over a dialog already back at its start).
     window_.Refresh();
     if (connectDialog_) connectDialog_->Refresh();
-    QMessageBox box(ToQtIcon(icon), QString::fromStdString(title), QString::fromStdString(text),
-                    buttons == MessageButtons::Ok ? QMessageBox::Ok
-                                                  : (QMessageBox::Yes | QMessageBox::No),
-                    window_.isVisible() ? &window_ : nullptr);
+    const std::unique_ptr<QMessageBox> box =
+        MakeMessageBox(text, title, buttons, icon, window_.isVisible() ? &window_ : nullptr);
     const bool wasBusy = busy_;
     if (wasBusy) SetBusyPointer(false);
-    const int answer = box.exec();
+    const int answer = box->exec();
     if (wasBusy) SetBusyPointer(true);
     if (buttons == MessageButtons::Ok) return MessageAnswer::Ok;
     return answer == QMessageBox::Yes ? MessageAnswer::Yes : MessageAnswer::No;

@@ -6,7 +6,9 @@
 
 #include <QPointer>
 #include <functional>
+#include <memory>
 
+class QMessageBox;
 class QWidget;
 
 namespace kestro {
@@ -23,6 +25,9 @@ class QtHost : public Host {
 public:
     explicit QtHost(MainWindow& window);
 
+    // The box ShowMessage shows, not yet shown.
+    static std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& text, const std::string& title,
+                                                       MessageButtons buttons, MessageIcon icon, QWidget* parent);
     MessageAnswer ShowMessage(const std::string& text, const std::string& title,
                               MessageButtons buttons, MessageIcon icon) override;
     std::string InputBox(const std::string& prompt, const std::string& title,
