@@ -155,7 +155,9 @@ void PlayersForm::Activate()
 {
     if (activated_) return;
     activated_ = true;
-    if (game_.state().ModemGame) ClickModem();
+    // During a modem game, and when the user chose at start-up to go on with a
+    // kept modem game, the dialog goes on to the connection.
+    if (game_.state().ModemGame || !game_.ResumingModemGameAs().empty()) ClickModem();
 }
 
 void PlayersForm::ClickHelp() { game_.host().ShowHelpTopic(2); }

@@ -37,6 +37,15 @@ std::string GameKeeper::KeepGame(const GameState& state)
     return {};
 }
 
+bool GameKeeper::LineDropped()
+{
+    const bool kept = ownsSave_;
+    keeping_ = false;
+    ownsSave_ = false;
+    last_.clear();
+    return kept;
+}
+
 void GameKeeper::GameOver()
 {
     if (!store_) return;

@@ -26,6 +26,13 @@ public:
     // it did not write (a game the user chose not to resume) stays.
     void GameOver();
 
+    // The line of the modem game dropped: the last save stays for going on with
+    // the game later, and nothing more is written until a game is seated or
+    // resumed; a new game replaces it from its first action. True when a save
+    // of this game is kept.
+    bool LineDropped();
+    bool keeping() const { return keeping_; }
+
     // Writes made since the program started, for the benchmark and the tests.
     long writes() const { return writes_; }
 

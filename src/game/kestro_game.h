@@ -12,6 +12,7 @@
 #include "random_source.h"
 #include "settings/settings_store.h"
 
+#include <optional>
 #include <string>
 
 namespace kestro {
@@ -116,6 +117,22 @@ public:
     void BeginEvent() { ++eventDepth_; }
     void EndEvent();
 
+    // A modem game kept in the store between `localName` on this machine and
+    // `opponent` on the other: its text, when the store holds one that reads.
+    std::optional<std::string> SavedModemGameWith(const std::string& localName, const std::string& opponent);
+    // Goes on with that game on the connection just made; `calling`: this copy
+    // made the call (the seats played on each machine follow who calls now).
+    void ResumeModemGame(const std::string& text, bool calling);
+    // Moves the saved game aside under a name with `why` in it; answers where it is.
+    std::string SetSavedGameAside(const std::string& why);
+    // The line of a seated modem game dropped: the board its last frames left is
+    // kept for going on later. True when it is kept.
+    bool KeepGameAfterDroppedLine();
+    // At start-up the user chose to go on with a saved modem game: the name this
+    // machine played it under, which the connection dialog takes (empty: none).
+    const std::string& ResumingModemGameAs() const { return resumingModemGameAs_; }
+    void ForgetResumingModemGame() { resumingModemGameAs_.clear(); }
+
     // Ends the program: the host closes every window; no routine goes on after it.
     void EndProgram();
     bool ended() const { return ended_; }
@@ -151,6 +168,7 @@ private:
     ActionObserver* actionObserver_ = nullptr;
     GameKeeper keeper_;
     int eventDepth_ = 0;
+    std::string resumingModemGameAs_;
 };
 
 // Settings keys of the Players rows 1..8 ("One" .. "Eight").

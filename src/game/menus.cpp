@@ -64,6 +64,7 @@ void KestroGame::MenuCenterStandings()
 
 void KestroGame::MenuDisconnect()
 {
+    keeper_.GameOver();  // hung up on purpose: the game is not offered again
     modem_.UpdateModemMode(0);
 }
 

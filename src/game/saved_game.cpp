@@ -424,12 +424,33 @@ uint32_t SavedGameChecksum(std::string_view text)
     return crc ^ 0xFFFFFFFFu;
 }
 
+std::string SharedGameDigest(const GameState& s)
+{
+    std::string shared;
+    for (const PlayerRecord& player : s.Players) {
+        AppendEscaped(shared, player.Name);
+        shared.append(",").append(std::to_string(player.Kind)).append(",").append(std::to_string(player.Score)) += ';';
+    }
+    shared.append("|").append(std::to_string(s.CurrentPlayer)).append("|").append(std::to_string(s.TurnScore));
+    shared.append("|").append(std::to_string(s.FinalRoundPlayer)) += '|';
+    for (const Die& die : s.board.dice)
+        shared.append(std::to_string(die.face)).append(",").append(std::to_string(die.slotCode)) += ';';
+    return ChecksumText(shared);
+}
+
 std::string ResumeQuestion(const GameState& saved)
 {
     std::string text = "Resume the unfinished game?\n\n";
     for (const PlayerRecord& player : saved.Players)
         text.append(player.Name).append(": ").append(std::to_string(player.Score)) += '\n';
     text.append("\nIt is ").append(saved.Players.at(std::size_t(saved.CurrentPlayer)).Name).append("'s turn.");
+    if (saved.ModemGame)
+        text.append("\n\nThis game is played with ")
+            .append(saved.OpponentName)
+            .append(" on another machine: Yes opens the connection, and the game goes on once you are connected "
+                    "to ")
+            .append(saved.OpponentName)
+            .append(" again (either of you may call).");
     return text;
 }
 

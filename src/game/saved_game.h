@@ -49,6 +49,12 @@ SavedGameReading CheckSavedGame(const std::string& text);
 // CRC-32 (the common reflected polynomial 0xEDB88320) of a text.
 uint32_t SavedGameChecksum(std::string_view text);
 
+// What both copies of a modem game agree on, as eight lower-case hex digits:
+// every player's name, kind and score in seat order, the player to move, the
+// turn score, the final round and each die's face and place. Two copies whose
+// saves give the same digest kept the same game.
+std::string SharedGameDigest(const GameState& state);
+
 // The start-up question for a saved game: every player's name and banked score,
 // and whose turn it is.
 std::string ResumeQuestion(const GameState& saved);

@@ -33,15 +33,71 @@ bool KestroGame::OfferSavedGame()
                           "Kestro", MessageButtons::Ok, MessageIcon::Information);
         return false;
     }
-    // A modem game goes on only with the other machine: it stays saved.
-    if (saved.ModemGame) return false;
-
     if (host_.ShowMessage(ResumeQuestion(saved), "Kestro", MessageButtons::YesNo, MessageIcon::Question) !=
         MessageAnswer::Yes)
         return false;
+    // A modem game goes on only with the other machine: the Players dialog opens
+    // the connection, and the handshake takes the game up when both kept it.
+    if (saved.ModemGame) {
+        resumingModemGameAs_ = saved.LocalName;
+        return false;
+    }
     RestoreSavedGame(*text, state_);
     keeper_.GameResumed(*text);
     return true;
+}
+
+std::optional<std::string> KestroGame::SavedModemGameWith(const std::string& localName, const std::string& opponent)
+{
+    SavedGameStore* store = keeper_.store();
+    if (!store) return std::nullopt;
+    std::optional<std::string> text = store->ReadSavedGame();
+    if (!text) return std::nullopt;
+    GameState saved;
+    if (!RestoreSavedGame(*text, saved).ok() || !saved.ModemGame || saved.LocalName != localName ||
+        saved.OpponentName != opponent)
+        return std::nullopt;
+    return text;
+}
+
+std::string KestroGame::SetSavedGameAside(const std::string& why)
+{
+    SavedGameStore* store = keeper_.store();
+    return store ? store->MoveSavedGameAside(why) : std::string();
+}
+
+bool KestroGame::KeepGameAfterDroppedLine()
+{
+    if (!keeper_.keeping()) return false;
+    keeper_.KeepGame(state_);  // the board as the last frames left it
+    return keeper_.LineDropped();
+}
+
+void KestroGame::ResumeModemGame(const std::string& text, bool calling)
+{
+    GameState& s = state_;
+    if (!RestoreSavedGame(text, s).ok()) throw KestroError::TypeMismatch();
+    resumingModemGameAs_.clear();
+    // "1" is the calling machine's human and "2" the answering one's: when the
+    // other machine calls this time, the two trade letters. Computer players are
+    // played on the calling machine, so their turn moves with the call.
+    const bool rolesChanged = s.IsCaller != calling;
+    if (rolesChanged)
+        for (char& seat : s.ModemSeats) seat = seat == '1' ? '2' : seat == '2' ? '1' : seat;
+    s.IsCaller = calling;
+    s.LocalGoesFirst = std::string(IsLocalHuman(s, 0) ? "Y" : "N");  // a string: gcc 12 warns falsely on a literal
+    const PlayButtons buttons = s.buttons;
+    modem_.PlayerOrderKnown = true;
+    modem_.OpponentReady = true;
+    modem_.UpdateModemMode(-1);
+    s.buttons = buttons;
+    if (rolesChanged) {
+        computer_.StopPlaying();
+        const bool computerToMove = s.Players[std::size_t(s.CurrentPlayer)].Kind == kComputer;
+        if (calling && computerToMove) s.timer(TimerId::Computer).SetEnabled(true);
+    }
+    keeper_.GameResumed(EncodeSavedGame(s));
+    host_.ShowModemSystemMessage("The game with " + s.OpponentName + " goes on from where the line dropped.");
 }
 
 } // namespace kestro

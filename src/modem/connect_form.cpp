@@ -119,7 +119,9 @@ void ConnectForm::ReadSettings()
         }
         return value;
     };
-    SetName(settings.ReadSetting(kSection, "Name", ""));
+    // Going on with a kept game: under the name this machine played it with.
+    const std::string& resumingAs = game_.ResumingModemGameAs();
+    SetName(resumingAs.empty() ? settings.ReadSetting(kSection, "Name", "") : resumingAs);
     computerPlayers_ = list("ComputerPlayers", 0, ConnectComputerPlayerList());
     playerOrder_ = list("PlayerOrder", 2, ConnectPlayerOrderList());
     mode_ = list("ConnectMode", 0, ConnectModeList());
@@ -341,10 +343,13 @@ void ConnectForm::InitializeModemVariables()
         link.ClearModemInBuffer();
         link.PlayerOrderKnown = false;
         link.OpponentReady = false;
+        link.ForgetResumeWords();
     }
     s.FirstPlayerAnnouncePending = true;
     s.IsCaller = false;
     ticks_ = 0;
+    resume_ = ResumeStage::None;
+    resumeText_.clear();
     s.ModemDieValue.fill(0);
     game_.host().RestartModemMessagePages();
     game_.host().HideModemMessages();

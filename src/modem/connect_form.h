@@ -30,6 +30,9 @@ inline constexpr std::size_t kMaxPhoneChars = 30;
 inline constexpr int kCarrierTimeoutTicks = 600;
 inline constexpr int kExchangeTimeoutTicks = 450;
 inline constexpr int kAbandonableTicks = 50;
+// How long the calling copy waits for the answer to its offer to go on with a
+// saved game; a copy that does not know the offer never answers.
+inline constexpr int kResumeReplyTicks = 50;
 
 enum class PlayerOrderChoice { CallerFirst = 0, ReceiverFirst = 1, Random = 2 };
 enum class ConnectMode { Call = 0, Answer = 1 };
@@ -133,6 +136,17 @@ private:
     void OpponentNameTick();
     void ReadyTick();
     void SeatGame();
+    // The calling copy seats a new game: the players, "PlayerOrder=" and "ReadyToBegin".
+    void SendSeating();
+    // Going on with a game both copies kept: the calling copy offers it when it
+    // kept one with this opponent (true), and acts on the reply; the answering
+    // copy replies and, once the caller confirms, goes on (true).
+    bool OfferSavedGame();
+    void AwaitResumeReply();
+    bool AnswerResumeOffer();
+    void GoOnWithSavedGame();
+    // The offer came to nothing: the kept game is set aside, whole, and a new one seated.
+    void SetAsideUnresumedGame();
     void SendGame(const std::string& body);
     bool Tone() const { return dial_ == 0; }
     bool Calling() const { return mode_ == int(ConnectMode::Call); }
@@ -154,6 +168,9 @@ private:
     bool closed_ = false;
     bool closesPlayers_ = false;
     bool rematch_ = false;  // "Be&gin": the call of the game before goes on
+    enum class ResumeStage { None, Offered, Agreed };
+    ResumeStage resume_ = ResumeStage::None;
+    std::string resumeText_, resumeDigest_;  // the kept game this handshake may go on with
 };
 
 } // namespace kestro

@@ -3,8 +3,10 @@
 #include "connect_form.h"
 
 #include "game/kestro_game.h"
+#include "game/saved_game.h"
 #include "hayes/dial_string.h"
 #include "modem_port.h"
+#include "modem_messages.h"
 #include "modem_port_switch.h"
 #include "modem_results.h"
 
@@ -198,38 +200,137 @@ void ConnectForm::OpponentNameTick()
         game_.modem().UpdateModemMode(0);
         return;
     }
-    if (s.IsCaller) {
-        s.Players.assign(s.PlayerCount, PlayerRecord{});
-        std::string letters;
-        int computers = 0;
-        for (int j = 0; j < s.PlayerCount; ++j) {
-            const int seat = s.SeatOrder[j];
-            if (seat == 1) {
-                s.Players[j] = PlayerRecord{s.LocalName, 0, kHuman};
-                letters += '1';
-            } else if (seat == 2) {
-                s.Players[j] = PlayerRecord{s.OpponentName, 0, kHuman};
-                letters += '2';
-            } else {
-                s.Players[j] = PlayerRecord{"Computer" + std::to_string(++computers), 0, kComputer};
-                letters += 'C';
-            }
-        }
-        s.ModemSeats = letters;
-        SendGame("PlayerOrder=" + std::to_string(s.PlayerCount) + letters);
-        host.LetEventsRun();
-        game_.modem().PlayerOrderKnown = true;
-        SendGame("ReadyToBegin");
-    }
+    if (s.IsCaller && !OfferSavedGame()) SendSeating();
     host.LetEventsRun();
     ticks_ = 0;
     timer(ConnectTimer::ReadyToBegin).SetEnabled(true);
+}
+
+void ConnectForm::SendSeating()
+{
+    GameState& s = game_.state();
+    s.Players.assign(s.PlayerCount, PlayerRecord{});
+    std::string letters;
+    int computers = 0;
+    for (int j = 0; j < s.PlayerCount; ++j) {
+        const int seat = s.SeatOrder[j];
+        if (seat == 1) {
+            s.Players[j] = PlayerRecord{s.LocalName, 0, kHuman};
+            letters += '1';
+        } else if (seat == 2) {
+            s.Players[j] = PlayerRecord{s.OpponentName, 0, kHuman};
+            letters += '2';
+        } else {
+            s.Players[j] = PlayerRecord{"Computer" + std::to_string(++computers), 0, kComputer};
+            letters += 'C';
+        }
+    }
+    s.ModemSeats = letters;
+    SendGame("PlayerOrder=" + std::to_string(s.PlayerCount) + letters);
+    game_.host().LetEventsRun();
+    game_.modem().PlayerOrderKnown = true;
+    SendGame("ReadyToBegin");
+}
+
+bool ConnectForm::OfferSavedGame()
+{
+    const GameState& s = game_.state();
+    resumeText_ = game_.SavedModemGameWith(s.LocalName, s.OpponentName).value_or("");
+    if (resumeText_.empty()) return false;
+    GameState saved;
+    RestoreSavedGame(resumeText_, saved);
+    resumeDigest_ = SharedGameDigest(saved);
+    SendGame(ResumeOfferBody(resumeDigest_));
+    resume_ = ResumeStage::Offered;
+    return true;
+}
+
+void ConnectForm::AwaitResumeReply()
+{
+    ModemLink& link = game_.modem();
+    if (link.ResumeReplied) {
+        const ModemLink::ResumeReplyWords reply = *link.ResumeReplied;
+        link.ResumeReplied.reset();
+        if (reply.agrees && reply.digest == resumeDigest_) {
+            SendGame(ResumeConfirmBody(resumeDigest_));
+            game_.host().LetEventsRun();
+            GoOnWithSavedGame();
+            return;
+        }
+    } else if (++ticks_ < kResumeReplyTicks) {
+        return;
+    }
+    // A reply that differs, or none (a copy that does not know the offer): a new game.
+    SetAsideUnresumedGame();
+    ticks_ = 0;
+    SendSeating();
+}
+
+bool ConnectForm::AnswerResumeOffer()
+{
+    ModemLink& link = game_.modem();
+    const GameState& s = game_.state();
+    if (link.ResumeOffered && resume_ == ResumeStage::None) {
+        const std::string offered = *link.ResumeOffered;
+        link.ResumeOffered.reset();
+        resumeText_ = game_.SavedModemGameWith(s.LocalName, s.OpponentName).value_or("");
+        resumeDigest_.clear();
+        if (!resumeText_.empty()) {
+            GameState saved;
+            RestoreSavedGame(resumeText_, saved);
+            resumeDigest_ = SharedGameDigest(saved);
+        }
+        const bool agrees = !resumeDigest_.empty() && resumeDigest_ == offered;
+        SendGame(ResumeReplyBody(agrees, resumeDigest_));
+        if (agrees)
+            resume_ = ResumeStage::Agreed;
+        else
+            SetAsideUnresumedGame();
+    }
+    if (resume_ == ResumeStage::Agreed && link.ResumeConfirmed) {
+        const bool same = *link.ResumeConfirmed == resumeDigest_;
+        link.ResumeConfirmed.reset();
+        if (same) {
+            GoOnWithSavedGame();
+            return true;
+        }
+    }
+    return false;
+}
+
+void ConnectForm::GoOnWithSavedGame()
+{
+    timer(ConnectTimer::ReadyToBegin).SetEnabled(false);
+    timer(ConnectTimer::GetModemMessage).SetEnabled(false);
+    resume_ = ResumeStage::None;
+    game_.ResumeModemGame(resumeText_, Calling());
+    resumeText_.clear();
+    completed_ = true;
+    closesPlayers_ = true;
+    Unload();
+}
+
+void ConnectForm::SetAsideUnresumedGame()
+{
+    resume_ = ResumeStage::None;
+    if (resumeText_.empty()) return;
+    resumeText_.clear();
+    const std::string opponent = game_.state().OpponentName;
+    const std::string where = game_.SetSavedGameAside("not-resumed");
+    game_.host().ShowModemSystemMessage("The game kept with " + opponent + " is not the one " + opponent +
+                                        "'s machine kept, so a new game begins" +
+                                        (where.empty() ? "." : "; it was kept as " + where + "."));
 }
 
 void ConnectForm::ReadyTick()
 {
     GameState& s = game_.state();
     ModemLink& link = game_.modem();
+    if (s.IsCaller && resume_ == ResumeStage::Offered) {
+        AwaitResumeReply();
+        return;
+    }
+    if (!s.IsCaller && AnswerResumeOffer()) return;
     if (!link.PlayerOrderKnown || !link.OpponentReady) {
         if (++ticks_ >= kExchangeTimeoutTicks) CouldNotConnect();
         return;
@@ -240,6 +341,7 @@ void ConnectForm::ReadyTick()
     timer(ConnectTimer::GetModemMessage).SetEnabled(false);
     SeatGame();
     link.UpdateModemMode(-1);
+    game_.keeper().GameSeated(s);
     completed_ = true;
     closesPlayers_ = true;
     Unload();

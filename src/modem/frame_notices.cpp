@@ -43,6 +43,12 @@ std::string UnseatedFrameText(const std::string& body)
     return "The other machine sent " + QuotedFrame(body) + " before the game was seated; it was ignored.";
 }
 
+std::string ResumeDuringPlayText(const std::string& body)
+{
+    return "The other machine sent " + QuotedFrame(body) +
+           " about going on with a saved game while this game is under way; it was ignored.";
+}
+
 std::string FrameOnLocalTurnText(const std::string& body, const std::string& player)
 {
     return "The other machine sent " + QuotedFrame(body) + " on the turn of " + PrintableText(player) +

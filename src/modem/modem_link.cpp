@@ -77,7 +77,11 @@ void ModemLink::OnComm(int code)
                         carrierLostBeforeSeating_())
                         break;
                     ActOnFramesLeftBehind();
+                    // A game under way is kept for going on with it once the two
+                    // machines are connected again.
+                    lineDroppedGameKept_ = GameSeated && game_.state().ModemGame && game_.KeepGameAfterDroppedLine();
                     UpdateModemMode(0);
+                    lineDroppedGameKept_ = false;
                 }
                 break;
             case kCommEventCDTO:
@@ -249,6 +253,18 @@ void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& 
         break;
     case GameMessageKind::Roll:
         ActOnRoll(message.roll);
+        break;
+    case GameMessageKind::ResumeOffer:
+    case GameMessageKind::ResumeReply:
+    case GameMessageKind::ResumeConfirm:
+        // Words of the handshake only: a seated game is never replaced.
+        if (GameSeated) {
+            host.ShowModemSystemMessage(ResumeDuringPlayText(body));
+            break;
+        }
+        if (message.kind == GameMessageKind::ResumeOffer) ResumeOffered = message.digest;
+        else if (message.kind == GameMessageKind::ResumeReply) ResumeReplied = ResumeReplyWords{message.agrees, message.digest};
+        else ResumeConfirmed = message.digest;
         break;
     case GameMessageKind::Unknown:
         break;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -66,6 +67,24 @@ public:
     // over): only then are the other machine's moves replayed.
     bool GameSeated = false;
 
+    // What the other copy said, during this connection's handshake, of going on
+    // with a game both kept after the line dropped: the calling copy's offer, the
+    // answering copy's reply (agrees, and its digest; empty without a save), and
+    // the calling copy's word that both go on. The connection dialog acts on them.
+    struct ResumeReplyWords {
+        bool agrees = false;
+        std::string digest;
+    };
+    std::optional<std::string> ResumeOffered;
+    std::optional<ResumeReplyWords> ResumeReplied;
+    std::optional<std::string> ResumeConfirmed;
+    void ForgetResumeWords()
+    {
+        ResumeOffered.reset();
+        ResumeReplied.reset();
+        ResumeConfirmed.reset();
+    }
+
 private:
     // Acts on every complete frame already received, when the carrier has gone.
     void ActOnFramesLeftBehind();
@@ -94,6 +113,8 @@ private:
     bool polling_ = false;
     std::function<void()> afterPoll_;
     std::function<bool()> carrierLostBeforeSeating_;
+    // While the carrier's loss is handled: the game under way was kept.
+    bool lineDroppedGameKept_ = false;
 };
 
 } // namespace kestro

@@ -16,6 +16,11 @@ constexpr std::string_view kReadyToBegin = "ReadyToBegin";
 constexpr std::string_view kScore = "SCORE=";
 constexpr std::string_view kDieClick = "DIECLICK=";
 constexpr std::string_view kRoll = "ROLL=";
+constexpr std::string_view kResumeOffer = "RESUME=";
+constexpr std::string_view kResumeReply = "RESUMEREPLY=";
+constexpr std::string_view kResumeConfirm = "RESUMED=";
+constexpr std::string_view kNoDigest = "--------";
+constexpr std::size_t kDigestChars = 8;
 
 constexpr std::size_t kMaxNameChars = 15;
 
@@ -47,6 +52,9 @@ GameMessageKind RecogniseGameMessage(const std::string& body)
     if (StartsWith(body, kScore)) return GameMessageKind::Score;
     if (StartsWith(body, kDieClick)) return GameMessageKind::DieClick;
     if (StartsWith(body, kRoll)) return GameMessageKind::Roll;
+    if (StartsWith(body, kResumeOffer)) return GameMessageKind::ResumeOffer;
+    if (StartsWith(body, kResumeReply)) return GameMessageKind::ResumeReply;
+    if (StartsWith(body, kResumeConfirm)) return GameMessageKind::ResumeConfirm;
     return GameMessageKind::Unknown;
 }
 
@@ -109,6 +117,26 @@ RollFields ReadRoll(const std::string& body)
     return roll;
 }
 
+// Exactly eight lower-case hex digits and nothing after them.
+std::string ReadDigest(const std::string& field)
+{
+    if (field.size() != kDigestChars) throw KestroError::TypeMismatch();
+    for (char c : field)
+        if (!IsDigit(c) && (c < 'a' || c > 'f')) throw KestroError::TypeMismatch();
+    return field;
+}
+
+void ReadResumeReply(const std::string& body, GameMessage& message)
+{
+    const std::string field = body.substr(kResumeReply.size());
+    if (field.empty() || (field[0] != 'Y' && field[0] != 'N')) throw KestroError::TypeMismatch();
+    message.agrees = field[0] == 'Y';
+    const std::string digest = field.substr(1);
+    // Without a saved game there is nothing to agree with.
+    if (digest == kNoDigest && !message.agrees) return;
+    message.digest = ReadDigest(digest);
+}
+
 void ReadFields(const std::string& body, GameMessage& message)
 {
     switch (message.kind) {
@@ -130,6 +158,15 @@ void ReadFields(const std::string& body, GameMessage& message)
         break;
     case GameMessageKind::Roll:
         message.roll = ReadRoll(body);
+        break;
+    case GameMessageKind::ResumeOffer:
+        message.digest = ReadDigest(body.substr(kResumeOffer.size()));
+        break;
+    case GameMessageKind::ResumeReply:
+        ReadResumeReply(body, message);
+        break;
+    case GameMessageKind::ResumeConfirm:
+        message.digest = ReadDigest(body.substr(kResumeConfirm.size()));
         break;
     case GameMessageKind::ReadyToBegin:
     case GameMessageKind::Unknown:
@@ -164,5 +201,14 @@ std::string RollBody(const std::array<int16_t, kDiceCount>& faces, bool continue
 std::string DieClickBody(int die) { return std::string(kDieClick) + std::to_string(die); }
 
 std::string ScoreBody(int total) { return std::string(kScore) + std::to_string(total); }
+
+std::string ResumeOfferBody(const std::string& digest) { return std::string(kResumeOffer) + digest; }
+
+std::string ResumeReplyBody(bool agrees, const std::string& digest)
+{
+    return std::string(kResumeReply) + (agrees ? "Y" : "N") + (digest.empty() ? std::string(kNoDigest) : digest);
+}
+
+std::string ResumeConfirmBody(const std::string& digest) { return std::string(kResumeConfirm) + digest; }
 
 } // namespace kestro

@@ -22,7 +22,11 @@ enum class GameMessageKind {
     Score,         // "SCORE=" + total
     DieClick,      // "DIECLICK=" + die
     Roll,          // "ROLL=" + six faces + "T" or "F"
-    Unknown,       // matches no keyword: consumed without effect
+    // Going on with a game both copies kept after the line dropped:
+    ResumeOffer,    // "RESUME=" + the caller's digest of its saved game
+    ResumeReply,    // "RESUMEREPLY=" + "Y" or "N" + the answerer's digest, or "--------" without a save
+    ResumeConfirm,  // "RESUMED=" + the digest both copies go on with
+    Unknown,        // matches no keyword: consumed without effect
 };
 
 struct YouAreFirstFields {
@@ -55,6 +59,10 @@ struct GameMessage {
     // The die index, 0 .. 5.
     int die = 0;
     RollFields roll;
+    // Of the resume messages: eight lower-case hex digits, or empty for a
+    // reply that has no saved game; and whether the reply agrees.
+    std::string digest;
+    bool agrees = false;
 };
 
 // Reads a frame's body: the kind by its first characters, keywords tried in the
@@ -65,5 +73,8 @@ GameMessage ReadGameMessage(const std::string& body);
 std::string RollBody(const std::array<int16_t, kDiceCount>& faces, bool continued);
 std::string DieClickBody(int die);
 std::string ScoreBody(int total);
+std::string ResumeOfferBody(const std::string& digest);
+std::string ResumeReplyBody(bool agrees, const std::string& digest);
+std::string ResumeConfirmBody(const std::string& digest);
 
 } // namespace kestro

@@ -50,7 +50,12 @@ void ModemLink::UpdateModemMode(int on)
     game_.computer().StopPlaying();
     if (port_ && port_->IsOpen()) OpenModemPort();
     if (on != -1 && wasModemGame) {
-        if (!s.OpponentName.empty())
+        if (lineDroppedGameKept_)
+            game_.host().ShowMessage("The line to " + s.OpponentName + " dropped.  The game is kept: connect to " +
+                                         s.OpponentName + " again to go on with it.",
+                                     "Disconnected from " + s.OpponentName, MessageButtons::Ok,
+                                     MessageIcon::Information);
+        else if (!s.OpponentName.empty())
             game_.host().ShowMessage("You were disconnected from " + s.OpponentName,
                                      "Disconnected from " + s.OpponentName, MessageButtons::Ok,
                                      MessageIcon::Information);

@@ -1,0 +1,290 @@
+// Guards going on with a modem game after the line dropped, on two copies in
+// one process in virtual time: a scripted game between Alice and Bob is cut
+// after each move in turn, the two connect again (either calling), take the game
+// up where it stood and finish it with the same boards and the same winner as
+// the game played without a cut. Saves that differ seat a new game and are set
+// aside whole; a peer that does not know the offer gets the ordinary handshake;
+// a hang-up by Disconnect is not offered again.
+#include "connect_fixture.h"
+#include "game/saved_game.h"
+#include "modem_fixture.h"
+
+#include <QtTest>
+
+#include <optional>
+
+using namespace kestro;
+using namespace kestro::test;
+
+namespace {
+
+// One move of the script: by the machine whose human is to move.
+struct Move {
+    const char* button;  // "Roll", "Score"
+    std::vector<int> faces;
+    // A roller's copy of six dice that score nothing draws once more: a 2 keeps them.
+    std::vector<int> rollerOnly = {};
+};
+
+// Alice banks 8000, Bob banks 8000, Alice rolls afresh and banks 16000, which
+// starts the final round; Bob's last turn is a bust and Alice wins.
+const std::vector<Move> kScript = {
+    {"Roll", {1, 1, 1, 1, 1, 1}}, {"Score", {}}, {"Roll", {1, 1, 1, 1, 1, 1}}, {"Score", {}},
+    {"Roll", {1, 1, 1, 1, 1, 1}}, {"Score", {}}, {"Roll", {2, 2, 3, 3, 4, 6}, {2}},
+};
+
+template <class Routine> void Event(KestroGame& game, Routine routine)
+{
+    game.BeginEvent();
+    routine();
+    game.EndEvent();
+}
+
+// Two copies of the game on a line, each keeping its game in memory, each able
+// to open the connection dialog again.
+struct KeptLine {
+    KeptLine() : alice("Alice", true), bob("Bob", false)
+    {
+        alice.port.JoinTo(&bob.port);
+        bob.port.JoinTo(&alice.port);
+        for (ConnectMachine* m : {&alice, &bob}) {
+            m->game.setSavedGameStore(&store(*m));
+            m->host.finalStandings = [](StandingsForm& form) { form.ClickCloseNo(); };
+        }
+    }
+    MemorySavedGameStore& store(ConnectMachine& m) { return &m == &alice ? aliceStore : bobStore; }
+
+    // Both copies open a fresh connection dialog and connect, `aliceCalls` or Bob calling.
+    void Connect(bool aliceCalls)
+    {
+        alice.settings.WriteSetting("Modem", "ConnectMode", aliceCalls ? "0" : "1");
+        bob.settings.WriteSetting("Modem", "ConnectMode", aliceCalls ? "1" : "0");
+        bob.settings.WriteSetting("Modem", "PhoneNumber", "555 0100");
+        for (ConnectMachine* m : {&bob, &alice}) {
+            std::optional<ConnectForm>& form = m == &alice ? aliceForm : bobForm;
+            std::optional<ConnectClock>& clock = m == &alice ? aliceFormClock : bobFormClock;
+            clock.reset();
+            form.emplace(m->game);
+            clock.emplace(*form);
+            form->Load();
+            form->ClickConnect();
+        }
+        Pass(1100);
+        alice.port.SetCarrier(true);
+        bob.port.SetCarrier(true);
+        Pass(20000);
+    }
+    void Cut()
+    {
+        alice.port.SetCarrier(false);
+        bob.port.SetCarrier(false);
+        Pass(2000);
+    }
+    void Pass(int64_t ms)
+    {
+        for (int64_t t = 0; t < ms; t += 50) {
+            for (ConnectMachine* m : {&alice, &bob}) {
+                if (std::optional<ConnectClock>& clock = m == &alice ? aliceFormClock : bobFormClock) clock->Advance(50);
+                m->clock.Advance(50);
+            }
+        }
+    }
+    // The machine whose human is to move plays the script's next move.
+    void Play(const Move& move)
+    {
+        ConnectMachine& m = alice.state().Players[alice.state().CurrentPlayer].Name == "Alice" ? alice : bob;
+        // The other copy's replay of a roll draws as many numbers as the roll.
+        for (ConnectMachine* copy : {&alice, &bob})
+            for (int face : move.faces) copy->random.PushFaces({face});
+        for (int face : move.rollerOnly) m.random.PushFaces({face});
+        Event(m.game, [&] {
+            if (std::string(move.button) == "Roll") m.game.ClickRoll();
+            else m.game.ClickScore();
+        });
+        Pass(4000);
+        QVERIFY(alice.random.values.empty() && bob.random.values.empty());
+    }
+    // What the two boards agree on.
+    std::string Digest(ConnectMachine& m) { return SharedGameDigest(m.state()); }
+
+    MemorySavedGameStore aliceStore, bobStore;
+    ConnectMachine alice, bob;
+    std::optional<ConnectForm> aliceForm, bobForm;
+    std::optional<ConnectClock> aliceFormClock, bobFormClock;
+};
+
+bool Shown(const FakeHost& host, const std::string& text)
+{
+    for (const std::string& shown : host.texts())
+        if (shown == text) return true;
+    return false;
+}
+
+// The final standings' winner lines and scores of a game played to its end.
+std::string Ending(ConnectMachine& m)
+{
+    std::string ending;
+    for (const std::string& winner : m.host.finalWinners) ending += winner + ";";
+    return ending;
+}
+
+} // namespace
+
+class TestModemResume : public QObject {
+    Q_OBJECT
+
+private slots:
+    void aGameCutAfterEachMoveGoesOnToTheSameEnd_data()
+    {
+        QTest::addColumn<int>("cutAfter");
+        QTest::addColumn<bool>("aliceCallsAgain");
+        for (int cut = 1; cut < int(kScript.size()); ++cut)
+            for (bool aliceCalls : {true, false})
+                QTest::newRow(qPrintable(QString("after move %1, %2 calls").arg(cut).arg(aliceCalls ? "Alice" : "Bob")))
+                    << cut << aliceCalls;
+    }
+    void aGameCutAfterEachMoveGoesOnToTheSameEnd()
+    {
+        QFETCH(int, cutAfter);
+        QFETCH(bool, aliceCallsAgain);
+
+        // The game without a cut, for its ending.
+        std::string uncut;
+        {
+            KeptLine line;
+            line.Connect(true);
+            for (const Move& move : kScript) line.Play(move);
+            uncut = Ending(line.alice);
+            QCOMPARE(Ending(line.bob), uncut);
+            QVERIFY(uncut.find("Alice") != std::string::npos);
+        }
+
+        KeptLine line;
+        line.Connect(true);
+        QVERIFY(line.alice.state().ModemGame && line.bob.state().ModemGame);
+        for (int i = 0; i < cutAfter; ++i) line.Play(kScript[i]);
+        const std::string before = line.Digest(line.alice);
+        QCOMPARE(line.Digest(line.bob), before);
+
+        line.Cut();
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(!m->state().ModemGame);
+            const std::string other = m == &line.alice ? "Bob" : "Alice";
+            QVERIFY(Shown(m->host, "The line to " + other + " dropped.  The game is kept: connect to " + other +
+                                       " again to go on with it."));
+            QVERIFY(line.store(*m).text);
+        }
+
+        line.Connect(aliceCallsAgain);
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(m->state().ModemGame);
+            QCOMPARE(line.Digest(*m), before);
+            const std::string other = m == &line.alice ? "Bob" : "Alice";
+            QCOMPARE(m->host.modemMessages.back(),
+                     "The game with " + other + " goes on from where the line dropped.");
+            QVERIFY(line.store(*m).aside.empty());
+        }
+        for (std::size_t i = std::size_t(cutAfter); i < kScript.size(); ++i) line.Play(kScript[i]);
+        QCOMPARE(Ending(line.alice), uncut);
+        QCOMPARE(Ending(line.bob), uncut);
+    }
+
+    // Bob's copy missed Alice's last move: the saves differ, a new game is
+    // seated and both saves are set aside whole.
+    void savesThatDifferSeatANewGame()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Play(kScript[1]);
+        const std::string bobsSave = *line.bobStore.text;
+        line.Play(kScript[2]);
+        line.Cut();
+        line.bobStore.text = bobsSave;  // as if the line dropped before the frame arrived
+
+        const std::string alicesSave = *line.aliceStore.text;
+        line.Connect(true);
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(m->state().ModemGame);
+            QCOMPARE(m->state().Players[0].Score + m->state().Players[1].Score, 0);
+            QCOMPARE(line.store(*m).aside.size(), std::size_t(1));
+            QCOMPARE(line.store(*m).aside[0].first, std::string("not-resumed"));
+        }
+        QCOMPARE(line.aliceStore.aside[0].second, alicesSave);
+        QCOMPARE(line.bobStore.aside[0].second, bobsSave);
+        QVERIFY(line.alice.host.modemMessages.back().starts_with("The game kept with Bob is not the one"));
+    }
+
+    // An answering copy that does not know the offer: it is ignored, and after a
+    // few seconds the caller seats a new game the ordinary way.
+    void aPeerThatIgnoresTheOfferGetsANewGame()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Cut();
+        const std::string kept = *line.aliceStore.text;
+
+        ConnectMachine& alice = line.alice;
+        alice.port.JoinTo(nullptr);
+        line.aliceFormClock.reset();
+        line.aliceForm.emplace(alice.game);
+        line.aliceFormClock.emplace(*line.aliceForm);
+        line.aliceForm->Load();
+        line.aliceForm->ClickConnect();
+        alice.host.sent.clear();
+        line.Pass(1100);
+        alice.port.SetCarrier(true);
+        alice.port.SendFromFarEnd(GameFrameOf("OpponentName=Bob"));
+        line.Pass(2000);
+        QCOMPARE(alice.host.sent.back(), ResumeOfferBody(SharedGameDigest([&] {
+                     GameState saved;
+                     RestoreSavedGame(kept, saved);
+                     return saved;
+                 }())));
+        line.Pass(6000);
+        QVERIFY(alice.host.sent.back() == "ReadyToBegin");
+        alice.port.SendFromFarEnd(GameFrameOf("ReadyToBegin"));
+        line.Pass(2000);
+        QVERIFY(line.aliceForm->ConnectCompleted());
+        QCOMPARE(alice.state().Players[0].Score, int16_t(0));
+        QCOMPARE(line.aliceStore.aside.at(0).second, kept);
+    }
+
+    // Hung up on purpose: nothing is offered next time.
+    void aHangUpByDisconnectIsNotOfferedAgain()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        Event(line.alice.game, [&] { line.alice.game.MenuDisconnect(); });
+        line.Cut();  // the other modem hears the hang-up
+        QVERIFY(!line.aliceStore.text);
+        QVERIFY(Shown(line.alice.host, "You were disconnected from Bob"));
+        QVERIFY(Shown(line.bob.host, "The line to Alice dropped.  The game is kept: connect to Alice again to go "
+                                     "on with it."));
+        line.Connect(false);
+        QCOMPARE(line.bob.state().Players[0].Score + line.bob.state().Players[1].Score, 0);
+        QCOMPARE(line.bobStore.aside.size(), std::size_t(1));
+    }
+
+    // The resume words are refused outside the handshake and when they do not read.
+    void resumeWordsOutsideTheHandshakeChangeNothing()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        const std::string board = line.Digest(line.bob);
+        for (const char* body : {"RESUME=0123abcd", "RESUMED=0123abcd", "RESUMEREPLY=Y0123abcd", "RESUME=XYZ",
+                                 "RESUMEREPLY=Q--------", "RESUMED=0123abcd0"})
+            line.bob.port.SendFromFarEnd(GameFrameOf(body));
+        line.Pass(6000);
+        QCOMPARE(line.Digest(line.bob), board);
+        QVERIFY(line.bob.state().ModemGame);
+        QVERIFY(!line.bob.game.modem().ResumeOffered && !line.bob.game.modem().ResumeConfirmed);
+        QCOMPARE(line.bob.host.modemMessages.size(), std::size_t(6));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestModemResume)
+#include "test_modem_resume.moc"
