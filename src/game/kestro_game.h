@@ -169,6 +169,9 @@ private:
     GameKeeper keeper_;
     int eventDepth_ = 0;
     std::string resumingModemGameAs_;
+    // The connection the Players dialog opened took up a kept game: the new
+    // game's start must not touch its board.
+    bool resumedByConnection_ = false;
 };
 
 // Settings keys of the Players rows 1..8 ("One" .. "Eight").

@@ -25,10 +25,11 @@ void KestroGame::InitializeNewGame()
         state_.buttons = PlayButtons{false, true, false};
         state_.FirstPlayerAnnouncePending = true;
 
+        resumedByConnection_ = false;
         PlayersForm form(*this);
         form.Load();
         host_.RunPlayersDialog(form);
-        if (ended_) return;
+        if (ended_ || resumedByConnection_) return;
 
         state_.ComputerAttitudeChosen = false;
         state_.ComputerPickDone = false;

@@ -97,6 +97,7 @@ void KestroGame::ResumeModemGame(const std::string& text, bool calling)
         if (calling && computerToMove) s.timer(TimerId::Computer).SetEnabled(true);
     }
     keeper_.GameResumed(EncodeSavedGame(s));
+    resumedByConnection_ = true;
     host_.ShowModemSystemMessage("The game with " + s.OpponentName + " goes on from where the line dropped.");
 }
 

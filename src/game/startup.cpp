@@ -37,8 +37,11 @@ void KestroGame::Load()
     if (!resumed) {
         ReportingErrors([&] { InitializeNewGame(); });
         if (ended_) return;
-        state_.ResetDiceOnRoll = false;
-        ReportingErrors([&] { InitializeCurrentScoring(); });
+        // A kept modem game the connection took up keeps its turn as it stood.
+        if (!resumedByConnection_) {
+            state_.ResetDiceOnRoll = false;
+            ReportingErrors([&] { InitializeCurrentScoring(); });
+        }
     }
 
     state_.FormLoading = false;

@@ -268,6 +268,93 @@ private slots:
         QCOMPARE(line.bobStore.aside.size(), std::size_t(1));
     }
 
+    // Alice's program stopped after the line dropped. Started again, it asks,
+    // opens the connection under the name the game was played with, and the
+    // call takes the game up; it is played to its end on both.
+    void aKeptModemGameIsTakenUpAfterTheProgramStartsAgain()
+    {
+        KeptLine line;
+        line.Connect(true);
+        for (int i = 0; i < 3; ++i) line.Play(kScript[i]);
+        line.Cut();
+        const std::string before = line.Digest(line.bob);
+
+        GameFixture alice;
+        ChooseMessagesInListOrder(alice.settings);
+        alice.settings.WriteSetting("Modem", "Name", "Someone else");
+        alice.settings.WriteSetting("Modem", "ConnectMode", "0");
+        alice.settings.WriteSetting("Modem", "PhoneNumber", "555 0199");
+        alice.settings.WriteSetting("Modem", "PlayerOrder", "0");
+        alice.host.finalStandings = [](StandingsForm& form) { form.ClickCloseNo(); };
+        MemorySavedGameStore store;
+        store.text = line.aliceStore.text;
+        alice.game.setSavedGameStore(&store);
+        ScriptedModemPort port;
+        alice.game.modem().SetPort(&port);
+        port.JoinTo(&line.bob.port);
+        line.bob.port.JoinTo(&port);
+        VirtualClock clock(alice.game);
+        auto pass = [&](ConnectClock* aliceForm, int64_t ms) {
+            for (int64_t t = 0; t < ms; t += 50) {
+                if (aliceForm) aliceForm->Advance(50);
+                clock.Advance(50);
+                line.bobFormClock->Advance(50);
+                line.bob.clock.Advance(50);
+            }
+        };
+        std::string nameInDialog;
+        alice.host.playersDialog = [](PlayersForm& form) {
+            form.Activate();
+            if (!form.closed()) form.ClickOk();
+        };
+        alice.host.connectDialog = [&] {
+            ConnectForm form(alice.game);
+            ConnectClock formClock(form);
+            form.Load();
+            nameInDialog = form.name();
+            form.ClickConnect();
+            line.bobForm.emplace(line.bob.game);
+            line.bobFormClock.emplace(*line.bobForm);
+            line.bobForm->Load();
+            line.bobForm->ClickConnect();
+            pass(&formClock, 1100);
+            port.SetCarrier(true);
+            line.bob.port.SetCarrier(true);
+            pass(&formClock, 20000);
+            return form.ConnectCompleted() && form.closesPlayersDialog();
+        };
+        alice.host.script.answers = {MessageAnswer::Yes};
+        alice.game.Load();
+
+        QVERIFY(alice.host.script.messages.at(0).text.starts_with("Resume the unfinished game?"));
+        QVERIFY(alice.host.script.messages.at(0).text.find("with Bob on another machine") != std::string::npos);
+        QCOMPARE(alice.host.connectDialogsShown, 1);
+        QCOMPARE(nameInDialog, std::string("Alice"));
+        QVERIFY(alice.state().ModemGame && line.bob.state().ModemGame);
+        QCOMPARE(SharedGameDigest(alice.state()), before);
+        QCOMPARE(SharedGameDigest(line.bob.state()), before);
+        QVERIFY(alice.game.ResumingModemGameAs().empty());
+
+        for (std::size_t i = 3; i < kScript.size(); ++i) {
+            const Move& move = kScript[i];
+            const bool alices = alice.state().Players[alice.state().CurrentPlayer].Name == "Alice";
+            for (int face : move.faces) {
+                alice.random.PushFaces({face});
+                line.bob.random.PushFaces({face});
+            }
+            for (int face : move.rollerOnly) (alices ? alice.random : line.bob.random).PushFaces({face});
+            KestroGame& game = alices ? alice.game : line.bob.game;
+            Event(game, [&] {
+                if (std::string(move.button) == "Roll") game.ClickRoll();
+                else game.ClickScore();
+            });
+            pass(nullptr, 4000);
+        }
+        QVERIFY(!alice.host.finalWinners.empty());
+        QCOMPARE(alice.host.finalWinners, line.bob.host.finalWinners);
+        alice.game.modem().SetPort(nullptr);
+    }
+
     // The resume words are refused outside the handshake and when they do not read.
     void resumeWordsOutsideTheHandshakeChangeNothing()
     {

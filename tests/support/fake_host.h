@@ -45,6 +45,15 @@ public:
         playersDialog(form);
         if (!form.closed()) throw std::logic_error("the Players dialog was left open");
     }
+    // Runs the connection dialog when the Players dialog opens it; the default
+    // has none (nothing happens).
+    std::function<bool()> connectDialog;
+    int connectDialogsShown = 0;
+    bool RunConnectDialog() override
+    {
+        ++connectDialogsShown;
+        return connectDialog ? connectDialog() : false;
+    }
     void RunFinalStandings(StandingsForm& form) override
     {
         finalWinners.push_back(form.winnerText());
