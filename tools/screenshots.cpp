@@ -18,6 +18,7 @@
 #include "modem/qt/connect_dialog.h"
 #include "modem/qt/modem_messages_window.h"
 #include "modem/qt/modem_setup_dialog.h"
+#include "modem/frame_notices.h"
 #include "modem/scripted_modem_port.h"
 #include "settings/memory_settings_store.h"
 
@@ -194,6 +195,18 @@ QWidget* AfterADroppedLine(Stage& stage)
     stage.window.game().modem().UpdateModemMode(0);
     stage.window.Refresh();
     return &stage.window;
+}
+
+// The box of a dropped line whose game is kept, over the board it left.
+QWidget* DroppedLineBox(Stage& stage)
+{
+    AfterADroppedLine(stage);
+    auto box = kestro::QtHost::MakeMessageBox(kestro::LineDroppedGameKeptText("Bob"), "Disconnected from Bob",
+                                              kestro::MessageButtons::Ok, kestro::MessageIcon::Information,
+                                              &stage.window);
+    box->show();
+    stage.dialog = std::move(box);
+    return stage.dialog.get();
 }
 
 QWidget* ContinueOffered(Stage& stage)
@@ -515,7 +528,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 26> kScenes = {{
+const std::array<Scene, 27> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -527,6 +540,7 @@ const std::array<Scene, 26> kScenes = {{
     {"board_continue_offered.png", false, SeatThreePeople, ContinueOffered},
     {"board_disconnected.png", false, SeatTwoPeople, AfterADroppedLine},
     {"resume_question.png", false, SeatThreePeople, ResumeQuestion},
+    {"dropped_line_box.png", false, SeatTwoPeople, DroppedLineBox},
     {"board_eight_long_names.png", false, SeatEightLongNames, LongNamesContinueOffered},
     {"messages_dialog.png", false, {}, MessagesDialog},
     {"colors_dialog.png", false, {}, ColorsDialog},

@@ -43,6 +43,12 @@ std::string UnseatedFrameText(const std::string& body)
     return "The other machine sent " + QuotedFrame(body) + " before the game was seated; it was ignored.";
 }
 
+std::string LineDroppedGameKeptText(const std::string& opponent)
+{
+    return "The line to " + opponent + " dropped.  The game is kept: connect to " + opponent +
+           " again to go on with it.";
+}
+
 std::string ResumeDuringPlayText(const std::string& body)
 {
     return "The other machine sent " + QuotedFrame(body) +

@@ -20,6 +20,8 @@ std::string QuotedFrame(const std::string& body);
 std::string UnreadFrameText(const std::string& body);
 // A move that arrived before the game it would belong to was seated.
 std::string UnseatedFrameText(const std::string& body);
+// The disconnection box when the line dropped and the game is kept.
+std::string LineDroppedGameKeptText(const std::string& opponent);
 // A word of the resume handshake that arrived while a game is under way.
 std::string ResumeDuringPlayText(const std::string& body);
 // A move that arrived on the turn of `player`, which this machine plays.

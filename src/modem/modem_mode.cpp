@@ -1,5 +1,6 @@
 // Entering and leaving modem play, and resetting the modem (every hang-up goes through it).
 #include "game/kestro_game.h"
+#include "frame_notices.h"
 #include "modem_link.h"
 #include "modem_port.h"
 
@@ -51,9 +52,7 @@ void ModemLink::UpdateModemMode(int on)
     if (port_ && port_->IsOpen()) OpenModemPort();
     if (on != -1 && wasModemGame) {
         if (lineDroppedGameKept_)
-            game_.host().ShowMessage("The line to " + s.OpponentName + " dropped.  The game is kept: connect to " +
-                                         s.OpponentName + " again to go on with it.",
-                                     "Disconnected from " + s.OpponentName, MessageButtons::Ok,
+            game_.host().ShowMessage(LineDroppedGameKeptText(s.OpponentName), "Disconnected from " + s.OpponentName, MessageButtons::Ok,
                                      MessageIcon::Information);
         else if (!s.OpponentName.empty())
             game_.host().ShowMessage("You were disconnected from " + s.OpponentName,
