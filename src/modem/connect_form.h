@@ -32,7 +32,7 @@ inline constexpr int kExchangeTimeoutTicks = 450;
 inline constexpr int kAbandonableTicks = 50;
 // How long the calling copy waits for the answer to its offer to go on with a
 // saved game; a copy that does not know the offer never answers.
-inline constexpr int kResumeReplyTicks = 50;
+inline constexpr int kResumeReplyTicks = 80;
 
 enum class PlayerOrderChoice { CallerFirst = 0, ReceiverFirst = 1, Random = 2 };
 enum class ConnectMode { Call = 0, Answer = 1 };

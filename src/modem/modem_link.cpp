@@ -279,6 +279,9 @@ void ModemLink::ActOnPlayerOrder(const std::string& seats)
     s.PlayerCount = int16_t(seats.size());
     s.Players.clear();
     s.ModemSeats = seats;
+    // The seats are in playing order already: the order of this board is theirs.
+    s.SeatOrder.resize(seats.size());
+    for (std::size_t j = 0; j < seats.size(); ++j) s.SeatOrder[j] = int16_t(j + 1);
     int computers = 0;
     for (char seat : seats) {
         if (seat == '2')

@@ -189,6 +189,19 @@ private slots:
         QCOMPARE(Ending(line.bob), uncut);
     }
 
+    // The answering copy seats the players in the order the caller sent, so
+    // its save reads back whatever game it had seated alone before.
+    void theAnsweringCopysSaveReadsBack()
+    {
+        KeptLine line;
+        line.bob.state().SeatOrder = {3, 1, 2};  // a game of three before the call
+        line.Connect(true);
+        line.Play(kScript[0]);
+        QVERIFY(line.bobStore.text);
+        const SavedGameReading reading = CheckSavedGame(*line.bobStore.text);
+        QVERIFY2(reading.ok(), reading.detail.c_str());
+    }
+
     // Bob's copy missed Alice's last move: the saves differ, a new game is
     // seated and both saves are set aside whole.
     void savesThatDifferSeatANewGame()
@@ -242,7 +255,9 @@ private slots:
                      RestoreSavedGame(kept, saved);
                      return saved;
                  }())));
-        line.Pass(6000);
+        line.Pass(kResumeReplyTicks * 100 - 2500);
+        QVERIFY(alice.host.sent.back().starts_with("RESUME="));  // still waiting for the reply
+        line.Pass(1500);
         QVERIFY(alice.host.sent.back() == "ReadyToBegin");
         alice.port.SendFromFarEnd(GameFrameOf("ReadyToBegin"));
         line.Pass(2000);

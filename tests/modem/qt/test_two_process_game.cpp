@@ -13,6 +13,7 @@
 // says both copies show the standings (a No hangs up at once, and a copy that
 // loses the carrier before its next modem poll never replays the last bank).
 // Both copies must print the same scores, and someone must have won.
+#include "copy_controls.h"
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/qt/standings_window.h"
 #include "game/qt/main_window.h"
@@ -42,32 +43,12 @@
 #include <unistd.h>
 
 using namespace kestro;
+using namespace kestro::test;
 
 namespace {
 
 constexpr int kChildLimitMs = 100000;  // a copy gives up after this (and says where it stood)
 constexpr int kGameLimitMs = 120000;   // the test kills both copies after this
-
-template <class T> T* Find(QWidget& parent, const char* name)
-{
-    T* widget = parent.findChild<T*>(name);
-    if (!widget) qFatal("no control %s", name);
-    return widget;
-}
-
-void Choose(QWidget& dialog, const char* list, const QString& entry)
-{
-    auto* box = Find<QComboBox>(dialog, list);
-    const int index = box->findText(entry);
-    if (index < 0) qFatal("no entry %s", qPrintable(entry));
-    box->setCurrentIndex(index);
-}
-
-void Say(const QString& line)
-{
-    std::fputs(qPrintable(line + "\n"), stdout);
-    std::fflush(stdout);
-}
 
 // Every die shows 1 and every other draw takes the first choice, but for a
 // computer player's rolls and, with `busts` set, the rolls of the final round:

@@ -1,0 +1,338 @@
+// Guards going on with a modem game after the connection between two separate
+// copies of the program was cut from outside. Run with no arguments (as ctest
+// does), the test starts this program twice: Ann answers on the "Internet" port
+// and Bob calls through a relay of the test's own on loopback, which passes the
+// bytes both ways. Every die shows 1; each copy plays its own human (Stop/Score
+// when enabled, else Roll, else Continue) and keeps its game in a state folder of
+// its own. Once Bob has banked his first 8,000 and Ann is to roll, both copies
+// hold and say so with the digest of their boards; the relay then closes both
+// connections. Each copy shows the dropped line and keeps its game; on the
+// test's word Ann and then Bob start a new game, press Modem... and Connect as
+// before, the relay passes the new call, both take the game up where it stood
+// and play it to its end. Both must print the same final scores.
+#include "copy_controls.h"
+#include "dialogs/qt/players_dialog.h"
+#include "dialogs/qt/standings_window.h"
+#include "game/qt/file_saved_game_store.h"
+#include "game/qt/main_window.h"
+#include "game/saved_game.h"
+#include "modem/qt/connect_dialog.h"
+#include "modem/qt/modem_ports.h"
+#include "settings/qt/qt_settings_store.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <unistd.h>
+
+using namespace kestro;
+using namespace kestro::test;
+
+namespace {
+
+constexpr int kChildLimitMs = 100000;
+constexpr int kTestLimitMs = 120000;
+
+class OnesDice : public RandomSource {
+public:
+    double NextDouble() override { return 0.01; }
+    void Seed(uint64_t) override {}
+    void SeedFromClock() override {}
+};
+
+// One copy: "answer <port>" or "call <host:port>".
+int RunCopy(QApplication& app, const QStringList& args)
+{
+    const bool answering = args.value(0) == "answer";
+    QTemporaryDir home;
+    auto settings = std::make_unique<QtSettingsStore>(home.filePath("Kestro.ini"));
+    settings->WriteSetting("Modem", "Name", answering ? "Ann" : "Bob");
+    settings->WriteSetting("Modem", "ComputerPlayers", "0");
+    settings->WriteSetting("Modem", "PlayerOrder", "0");  // the caller goes first
+    if (answering) settings->WriteSetting("Modem", "AnswerPort", args.value(1).toStdString());
+    settings->WriteSetting("Messages", "ContinueMessageIsRandom", "False");
+    settings->WriteSetting("Messages", "KestroMessageIsRandom", "False");
+    MainWindow window(std::move(settings), std::make_unique<OnesDice>());
+    window.setSavedGameStore(std::make_unique<FileSavedGameStore>(home.filePath("state")));
+    HostScript script;
+    QtHost& host = window.host();
+    host.setScript(&script);
+    host.setSplashEnabled(false);
+
+    enum class Stage { Playing, Holding, Dropped, Reconnecting, Resumed, Finished } stage = Stage::Playing;
+    int connects = 0;
+    bool go = false, answerNo = false, saidWaiting = false, acting = false;
+    QPointer<StandingsWindow> standingsShown;
+    QPointer<ConnectDialog> connecting;
+    host.setOnEnd([&] { app.exit(stage == Stage::Finished ? 0 : 3); });
+    host.setPlayersDialogDriver([&](PlayersDialog& players) {
+        if (window.game().state().ModemGame) return;
+        Find<QPushButton>(players, stage == Stage::Finished ? "cmdExit" : "cmdModem")->click();
+    });
+    host.setConnectDialogDriver([&](ConnectDialog& dialog) {
+        connecting = &dialog;
+        saidWaiting = false;
+        if (++connects == 1) {
+            Choose(dialog, "cboMode", answering ? "Answer" : "Call");
+            Choose(dialog, "cboCOM", "Internet");
+            if (!answering) QTest::keyClicks(Find<QLineEdit>(dialog, "txtPhone"), args.value(1));
+        }
+        Say(QString("CONNECT %1 %2").arg(connects).arg(Find<QPushButton>(dialog, "cmdConnect")->text()));
+        Find<QPushButton>(dialog, "cmdConnect")->click();
+    });
+    host.setStandingsDriver([&](StandingsWindow& standings) {
+        QString line = "FINAL";
+        for (const PlayerRecord& p : window.game().state().Players)
+            line += QString(" %1=%2").arg(QString::fromStdString(p.Name)).arg(p.Score);
+        Say(line);
+        stage = Stage::Finished;
+        standingsShown = &standings;
+    });
+    QSocketNotifier told(0, QSocketNotifier::Read);
+    QObject::connect(&told, &QSocketNotifier::activated, [&] {
+        char buffer[64];
+        const auto count = ::read(0, buffer, sizeof buffer);
+        if (count <= 0) told.setEnabled(false);
+        const QByteArray words(buffer, int(std::max<ssize_t>(count, 0)));
+        if (words.contains("GO")) go = true;
+        if (words.contains("NO")) answerNo = true;
+    });
+
+    QTimer poll;
+    poll.setInterval(50);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        const GameState& s = window.game().state();
+        if (answering && !saidWaiting && connecting) {
+            auto* status = Find<QLabel>(*connecting, "lblStatus");
+            if (status->isVisible() && status->text().startsWith("Waiting for a call")) {
+                saidWaiting = true;
+                Say("WAITING");
+            }
+        }
+        if (QApplication::activeModalWidget() && stage != Stage::Finished) return;
+        switch (stage) {
+        case Stage::Playing:
+            // Bob has banked his first 8,000 and Ann is to roll: both hold.
+            if (s.ModemGame && s.Players.size() == 2 && s.Players[0].Score == 8000 && s.CurrentPlayer == 1 &&
+                s.TurnScore == 0 && !acting) {
+                stage = Stage::Holding;
+                Say("HOLDING " + QString::fromStdString(SharedGameDigest(s)));
+                return;
+            }
+            break;
+        case Stage::Holding:
+            if (!s.ModemGame) {
+                stage = Stage::Dropped;
+                Say("DROPPED " + QString::fromStdString(script.messages.empty() ? "" : script.messages.back().text));
+            }
+            return;
+        case Stage::Dropped:
+            if (go) {
+                go = false;
+                stage = Stage::Reconnecting;
+                script.answers.push_back(MessageAnswer::Yes);  // abandon the board that says the line dropped
+                QTimer::singleShot(0, &window, [&window] { window.findChild<QAction*>("mnuNewGame")->trigger(); });
+            }
+            return;
+        case Stage::Reconnecting:
+            if (s.ModemGame && !QApplication::activeModalWidget()) {
+                stage = Stage::Resumed;
+                QString line = "BACK " + QString::fromStdString(SharedGameDigest(s));
+                for (const PlayerRecord& p : s.Players)
+                    line += QString(" %1=%2").arg(QString::fromStdString(p.Name)).arg(p.Score);
+                Say(line);
+            }
+            return;
+        case Stage::Resumed:
+            break;
+        case Stage::Finished:
+            if (answerNo && standingsShown) {
+                answerNo = false;
+                standingsShown->closeNoButton()->click();
+            } else if (!standingsShown && !s.ModemGame && !window.modemPorts().port().CDHolding()) {
+                app.exit(0);
+            }
+            return;
+        }
+        if (!acting && s.ModemGame && PlayedHere(s, s.CurrentPlayer)) {
+            for (const char* name : {"cmdScore", "cmdRoll", "cmdContinue"}) {
+                auto* button = Find<QPushButton>(window, name);
+                if (button->isVisible() && button->isEnabled()) {
+                    acting = true;
+                    QTimer::singleShot(0, button, [&acting, button] {
+                        button->click();
+                        acting = false;
+                    });
+                    break;
+                }
+            }
+        }
+    });
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, [&] {
+        QString line = QString("TIMEOUT stage=%1").arg(int(stage));
+        for (const auto& m : script.messages) line += "\nBOX " + QString::fromStdString(m.title + ": " + m.text);
+        Say(line);
+        app.exit(2);
+    });
+    poll.start();
+    limit.start(kChildLimitMs);
+    window.Start();
+    return app.exec();
+}
+
+// The relay: each connection to it gets one to the answering copy, and the bytes
+// pass both ways until the test cuts them.
+class Relay : public QObject {
+public:
+    explicit Relay(quint16 target) : target_(target)
+    {
+        QObject::connect(&server_, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* down = server_.nextPendingConnection()) {
+                auto* up = new QTcpSocket(this);
+                up->connectToHost(QHostAddress::LocalHost, target_);
+                Join(down, up);
+                Join(up, down);
+                pairs_.append(qMakePair(QPointer<QTcpSocket>(down), QPointer<QTcpSocket>(up)));
+                ++calls;
+            }
+        });
+    }
+    bool Listen() { return server_.listen(QHostAddress::LocalHost, 0); }
+    quint16 port() const { return server_.serverPort(); }
+    // Closes every connection at once, both sides.
+    void Cut()
+    {
+        for (const auto& [down, up] : pairs_) {
+            if (down) down->abort();
+            if (up) up->abort();
+        }
+        pairs_.clear();
+    }
+    int calls = 0;
+
+private:
+    void Join(QTcpSocket* from, QTcpSocket* to)
+    {
+        QObject::connect(from, &QTcpSocket::readyRead, to, [from, to] { to->write(from->readAll()); });
+        QObject::connect(from, &QTcpSocket::disconnected, to, [to] { to->disconnectFromHost(); });
+    }
+    QTcpServer server_;
+    quint16 target_;
+    QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> pairs_;
+};
+
+struct Copy {
+    QProcess process;
+    QByteArray out;
+    QByteArray read()
+    {
+        out += process.readAllStandardOutput();
+        return out;
+    }
+    QList<QByteArray> lines(const QByteArray& start)
+    {
+        QList<QByteArray> found;
+        for (const QByteArray& line : read().split('\n'))
+            if (line.startsWith(start)) found << line.trimmed();
+        return found;
+    }
+    bool done() const { return process.state() == QProcess::NotRunning; }
+    ~Copy()
+    {
+        if (!done()) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+    }
+};
+
+} // namespace
+
+class TestTwoProcessResume : public QObject {
+    Q_OBJECT
+private slots:
+    void aGameCutFromOutsideGoesOnAfterReconnecting()
+    {
+        int answerPort = 0;
+        {
+            QTcpServer probe;
+            QVERIFY(probe.listen(QHostAddress::LocalHost, 0));
+            answerPort = probe.serverPort();
+        }
+        Relay relay{quint16(answerPort)};
+        QVERIFY(relay.Listen());
+        const QString self = QCoreApplication::applicationFilePath();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        Copy ann, bob;
+        ann.process.setProcessEnvironment(env);
+        bob.process.setProcessEnvironment(env);
+        ann.process.start(self, {"answer", QString::number(answerPort)});
+        QVERIFY(ann.process.waitForStarted(10000));
+        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kTestLimitMs);
+        bob.process.start(self, {"call", QString("127.0.0.1:%1").arg(relay.port())});
+        QVERIFY(bob.process.waitForStarted(10000));
+        auto report = [&] { return "ann: " + ann.read() + "\nbob: " + bob.read(); };
+
+        // Both hold at the same board; the relay cuts the line.
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("HOLDING").size() == 1 && bob.lines("HOLDING").size() == 1) ||
+                                     ann.done() || bob.done(), kTestLimitMs);
+        QVERIFY2(!ann.done() && !bob.done(), report().constData());
+        const QByteArray digest = ann.lines("HOLDING")[0].mid(8);
+        QCOMPARE(bob.lines("HOLDING")[0].mid(8), digest);
+        relay.Cut();
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("DROPPED").size() == 1 && bob.lines("DROPPED").size() == 1) ||
+                                     ann.done() || bob.done(), kTestLimitMs);
+        QVERIFY2(!ann.done() && !bob.done(), report().constData());
+        QCOMPARE(ann.lines("DROPPED")[0],
+                 QByteArray("DROPPED The line to Bob dropped.  The game is kept: connect to Bob again to go on with it."));
+        QCOMPARE(bob.lines("DROPPED")[0],
+                 QByteArray("DROPPED The line to Ann dropped.  The game is kept: connect to Ann again to go on with it."));
+
+        // Ann waits for the call again, then Bob calls through the relay.
+        ann.process.write("GO\n");
+        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 2 || ann.done(), kTestLimitMs);
+        bob.process.write("GO\n");
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("BACK").size() == 1 && bob.lines("BACK").size() == 1) || ann.done() ||
+                                     bob.done(), kTestLimitMs);
+        QVERIFY2(!ann.done() && !bob.done(), report().constData());
+        QCOMPARE(relay.calls, 2);
+        QCOMPARE(ann.lines("BACK")[0], "BACK " + digest + " Bob=8000 Ann=0");
+        QCOMPARE(bob.lines("BACK")[0], "BACK " + digest + " Bob=8000 Ann=0");
+
+        // Played on to its end: the same final scores on both.
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("FINAL").size() == 1 && bob.lines("FINAL").size() == 1) || ann.done() ||
+                                     bob.done(), kTestLimitMs);
+        QVERIFY2(ann.lines("FINAL").size() == 1, report().constData());
+        QCOMPARE(ann.lines("FINAL"), bob.lines("FINAL"));
+        ann.process.write("NO\n");
+        QTRY_VERIFY_WITH_TIMEOUT(ann.done(), kTestLimitMs);
+        bob.process.write("NO\n");
+        QTRY_VERIFY_WITH_TIMEOUT(bob.done(), kTestLimitMs);
+        QVERIFY2(ann.process.exitCode() == 0 && bob.process.exitCode() == 0, report().constData());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && (args.first() == "answer" || args.first() == "call")) return RunCopy(app, args);
+    TestTwoProcessResume test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_two_process_resume.moc"
