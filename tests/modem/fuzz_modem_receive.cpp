@@ -141,7 +141,9 @@ const std::vector<std::string> kBodies = {
     "YouAreFirst=YN", "YouAreFirst=NY", "YouAreFirst=", "OpponentName=Bob", "OpponentName=Bartholomew Smithers",
     "OpponentName=", "PlayerOrder=212", "PlayerOrder=421CC", "PlayerOrder=8CCC12CCC", "ReadyToBegin",
     "SCORE=0", "SCORE=1000", "SCORE=15000", "SCORE=32767", "DIECLICK=0", "DIECLICK=3", "DIECLICK=5",
-    "ROLL=111222F", "ROLL=151234F", "ROLL=552346F", "ROLL=000015F", "ROLL=123456T", "ROLL=662300T", "ROLL=111111X"};
+    "ROLL=111222F", "ROLL=151234F", "ROLL=552346F", "ROLL=000015F", "ROLL=123456T", "ROLL=662300T", "ROLL=111111X",
+    "RESUME=0123abcd", "RESUME=0123ABCD", "RESUME=", "RESUMEREPLY=Y0123abcd", "RESUMEREPLY=N--------",
+    "RESUMEREPLY=Y--------", "RESUMEREPLY=", "RESUMED=0123abcd", "RESUMED=0123abcd0"};
 
 std::vector<std::string> SeedCorpus()
 {
@@ -175,7 +177,8 @@ std::string RandomInput(std::mt19937_64& random)
     const std::vector<std::string> pieces = {
         std::string(kGameStartMarker), std::string(kGameEndMarker), std::string(kChatStartMarker),
         std::string(kChatEndMarker), "YouAreFirst=", "OpponentName=", "PlayerOrder=", "ReadyToBegin", "SCORE=",
-        "DIECLICK=", "ROLL=", "\r\n", "OK", "CONNECT 19200", "NO CARRIER", "zxz", "xzx", "T", "F", "C", "Y", "N"};
+        "DIECLICK=", "ROLL=", "RESUME=", "RESUMEREPLY=", "RESUMED=", "--------", "\r\n", "OK", "CONNECT 19200",
+        "NO CARRIER", "zxz", "xzx", "T", "F", "C", "Y", "N", "a", "f"};
     std::string input;
     const int count = int(random() % 40);
     for (int i = 0; i < count; ++i) {

@@ -524,6 +524,19 @@ private slots:
         QTest::newRow("roll without its letter") << "ROLL=102056" << int(K::Roll) << "102056" << 0;
         QTest::newRow("roll refused") << "ROLL=10205xT" << int(K::Roll) << "000000" << int(kErrTypeMismatch);
         QTest::newRow("keyword in another case") << "score=5" << int(K::Unknown) << "" << 0;
+        QTest::newRow("resume offer") << "RESUME=0123abcd" << int(K::ResumeOffer) << "0123abcd" << 0;
+        QTest::newRow("resume offer in capitals") << "RESUME=0123ABCD" << int(K::ResumeOffer) << ""
+                                                  << int(kErrTypeMismatch);
+        QTest::newRow("resume offer too long") << "RESUME=0123abcd0" << int(K::ResumeOffer) << ""
+                                               << int(kErrTypeMismatch);
+        QTest::newRow("resume agreed") << "RESUMEREPLY=Y0123abcd" << int(K::ResumeReply) << "Y0123abcd" << 0;
+        QTest::newRow("resume refused") << "RESUMEREPLY=N89abcdef" << int(K::ResumeReply) << "N89abcdef" << 0;
+        QTest::newRow("resume refused, no save") << "RESUMEREPLY=N--------" << int(K::ResumeReply) << "N" << 0;
+        QTest::newRow("resume agreed without a save") << "RESUMEREPLY=Y--------" << int(K::ResumeReply) << ""
+                                                      << int(kErrTypeMismatch);
+        QTest::newRow("resume reply without a word") << "RESUMEREPLY=" << int(K::ResumeReply) << ""
+                                                     << int(kErrTypeMismatch);
+        QTest::newRow("resume confirmed") << "RESUMED=0123abcd" << int(K::ResumeConfirm) << "0123abcd" << 0;
     }
 
     void bodiesReadIntoMessages()
@@ -547,6 +560,11 @@ private slots:
         case GameMessageKind::Roll:
             for (int16_t face : message.roll.faces) text += char('0' + face);
             if (message.roll.how) text += message.roll.how;
+            break;
+        case GameMessageKind::ResumeOffer:
+        case GameMessageKind::ResumeConfirm: text = message.digest; break;
+        case GameMessageKind::ResumeReply:
+            if (!message.refusal) text = (message.agrees ? "Y" : "N") + message.digest;
             break;
         default: break;
         }
