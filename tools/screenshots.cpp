@@ -197,6 +197,26 @@ QWidget* AfterADroppedLine(Stage& stage)
     return &stage.window;
 }
 
+// After a scoring roll, the focus on the 5 in KEEP (reached by Tab), in the
+// default colors or in a dark scheme.
+QWidget* FocusedDie(Stage& stage, bool dark)
+{
+    if (dark) {
+        kestro::ColorScheme& c = stage.window.game().state().colors;
+        c.ScreenColor = 0x000000;
+        c.RollAgainDiceColor = 0x404040;
+        c.AlmostDeadDiceColor = 0x800000;
+        c.DeadDiceColor = 0x202020;
+        c.DiceDotsColor = 0xFFFFFF;
+        c.DiceColumnColor = 0xFFFFFF;
+    }
+    stage.Roll({1, 5, 2, 2, 3, 6});
+    QApplication::setActiveWindow(&stage.window);  // the focus shows only in the active window
+    stage.window.findChild<QWidget*>("pnlDie1")->setFocus(Qt::TabFocusReason);
+    stage.window.Refresh();
+    return &stage.window;
+}
+
 // The box of a dropped line whose game is kept, over the board it left.
 QWidget* DroppedLineBox(Stage& stage)
 {
@@ -528,7 +548,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 27> kScenes = {{
+const std::array<Scene, 29> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -541,6 +561,8 @@ const std::array<Scene, 27> kScenes = {{
     {"board_disconnected.png", false, SeatTwoPeople, AfterADroppedLine},
     {"resume_question.png", false, SeatThreePeople, ResumeQuestion},
     {"dropped_line_box.png", false, SeatTwoPeople, DroppedLineBox},
+    {"board_focused_die.png", false, SeatTwoPeople, [](Stage& stage) { return FocusedDie(stage, false); }},
+    {"board_focused_die_dark.png", false, SeatTwoPeople, [](Stage& stage) { return FocusedDie(stage, true); }},
     {"board_eight_long_names.png", false, SeatEightLongNames, LongNamesContinueOffered},
     {"messages_dialog.png", false, {}, MessagesDialog},
     {"colors_dialog.png", false, {}, ColorsDialog},

@@ -1,5 +1,7 @@
 #include "dice.h"
 
+#include <algorithm>
+
 namespace kestro {
 
 namespace {
@@ -40,6 +42,20 @@ void InitializeDice(DiceBoard& board)
         die.place = kHomePlaces[i];
         die.face = 6;
     }
+}
+
+std::array<int, kDiceCount> DiceInReadingOrder(const DiceBoard& board)
+{
+    // KEEP is column 2 (codes 20..25), ROLL AGAIN column 3 (30..35), home code 10;
+    // home places are numbered row by row.
+    auto rank = [&board](int die) {
+        const int code = board.dice[die].slotCode;
+        if (code == kHomeSlotCode) return 100 + die;
+        return code / 10 == 2 ? code : 200 + code;
+    };
+    std::array<int, kDiceCount> order{0, 1, 2, 3, 4, 5};
+    std::sort(order.begin(), order.end(), [&rank](int a, int b) { return rank(a) < rank(b); });
+    return order;
 }
 
 } // namespace kestro

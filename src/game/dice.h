@@ -55,6 +55,10 @@ inline constexpr int kPipHeightTwips = 120;
 // Top-left of pip `pip` (0 .. face-1) within the panel for a face 1 .. 6.
 Point PipPlace(int face, int pip);
 
+// The dice in the order a reader scans the board: the KEEP column top to
+// bottom, the dice at home row by row, then the ROLL AGAIN column top to bottom.
+std::array<int, kDiceCount> DiceInReadingOrder(const DiceBoard& board);
+
 // Every die home, free, not kept, showing six pips; both columns empty, captions hidden.
 void InitializeDice(DiceBoard& board);
 

@@ -1,6 +1,8 @@
 #include "board_widgets.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -98,9 +100,81 @@ void RaisedPanel::paintEvent(QPaintEvent*)
     PaintBevel(painter, rect().adjusted(0, 0, -1, -1));
 }
 
+namespace {
+// A die as assistive technology sees it: a push button named by its state,
+// whose press action is a click.
+class DieAccessible : public QAccessibleWidget {
+public:
+    explicit DieAccessible(DiePanel* die) : QAccessibleWidget(die, QAccessible::Button) {}
+    QStringList actionNames() const override
+    {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& action) override
+    {
+        if (action == pressAction()) static_cast<DiePanel*>(widget())->click();
+        else QAccessibleWidget::doAction(action);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.focusable = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* DieAccessibleFor(const QString& className, QObject* object)
+{
+    if (className == QLatin1String("kestro::DiePanel") && object && object->isWidgetType())
+        return new DieAccessible(static_cast<DiePanel*>(object));
+    return nullptr;
+}
+} // namespace
+
 DiePanel::DiePanel(int index, QWidget* parent) : RaisedPanel(parent), index_(index)
 {
+    // Installed once for the program; every die is then known as a button.
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(DieAccessibleFor);
+        return true;
+    }();
+    (void)factoryInstalled;
     setCursor(Qt::PointingHandCursor);
+    // Reached by Tab and the arrow keys; a mouse click moves no focus, as before.
+    setFocusPolicy(Qt::TabFocus);
+}
+
+void DiePanel::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat()) click();
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+        emit stepFocus(index_, -1);
+        return;
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+        emit stepFocus(index_, 1);
+        return;
+    default:
+        RaisedPanel::keyPressEvent(event);
+    }
+}
+
+void DiePanel::focusInEvent(QFocusEvent* event)
+{
+    RaisedPanel::focusInEvent(event);
+    update();
+}
+
+void DiePanel::focusOutEvent(QFocusEvent* event)
+{
+    RaisedPanel::focusOutEvent(event);
+    update();
 }
 
 void DiePanel::showFace(int face, const QColor& pipColor)
@@ -122,8 +196,21 @@ void DiePanel::describe(const QString& description)
 void DiePanel::paintEvent(QPaintEvent* event)
 {
     RaisedPanel::paintEvent(event);
-    if (face_ < 1 || face_ > 6) return;
     QPainter painter(this);
+    if (hasFocus()) {
+        // Black and white dashes side by side: one of the two stands out on
+        // whatever color the die has in any scheme.
+        const qreal width = qMax<qreal>(2.0, this->width() / 20.0);
+        const QRectF ring = QRectF(rect()).adjusted(width, width, -width, -width);
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(Qt::black, width, Qt::SolidLine));
+        painter.drawRect(ring);
+        QPen dashes(Qt::white, width, Qt::CustomDashLine);
+        dashes.setDashPattern({2.0, 2.0});
+        painter.setPen(dashes);
+        painter.drawRect(ring);
+    }
+    if (face_ < 1 || face_ > 6) return;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(pips_);

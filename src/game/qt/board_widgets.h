@@ -37,14 +37,22 @@ public:
     // The text a screen reader gives for the die; announced again when it changes.
     void describe(const QString& description);
     int face() const { return face_; }
+    // What a click does: Space or Enter on the focused die, and a screen
+    // reader's press action.
+    void click() { emit clicked(index_); }
 
 signals:
     // A click: the left button pressed and released on the panel. The second
     // press of a double click makes no click of its own.
     void clicked(int index);
+    // An arrow key on the focused die: the focus goes `step` dice on (-1 back).
+    void stepFocus(int index, int step);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace kestro {
 
 namespace {
@@ -134,6 +136,7 @@ void MainWindow::BuildBoard()
         const Point home = HomePlace(i);
         die->setGeometry(TwipsRect(home.left, home.top, kDieSizeTwips, kDieSizeTwips));
         connect(die, &DiePanel::clicked, this, [this](int index) { Forward([&] { game_->ClickDie(index); }); });
+        connect(die, &DiePanel::stepFocus, this, &MainWindow::StepDiceFocus);
         pnlDie_[i] = die;
     }
 
@@ -350,6 +353,27 @@ void MainWindow::RefreshBoard()
     cmdScore_->setEnabled(state.buttons.cmdScoreEnabled);
     cmdRoll_->setEnabled(state.buttons.cmdRollEnabled);
     cmdContinue_->setEnabled(state.buttons.cmdContinueEnabled);
+    OrderDiceForKeys();
+}
+
+void MainWindow::OrderDiceForKeys()
+{
+    const std::array<int, kDiceCount> order = DiceInReadingOrder(game_->state().board);
+    if (order == diceOrder_) return;
+    diceOrder_ = order;
+    QWidget* previous = cmdContinue_;
+    for (const int die : order) {
+        QWidget::setTabOrder(previous, pnlDie_[die]);
+        previous = pnlDie_[die];
+    }
+}
+
+void MainWindow::StepDiceFocus(int die, int step)
+{
+    const auto at = std::find(diceOrder_.begin(), diceOrder_.end(), die);
+    if (at == diceOrder_.end()) return;
+    const int next = int((at - diceOrder_.begin()) + step + kDiceCount) % kDiceCount;
+    pnlDie_[diceOrder_[next]]->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 void MainWindow::RefreshScoreBox()

@@ -57,6 +57,10 @@ private:
     void RefreshScoreBox();
     void RefreshMenus();
     void SyncTimers();
+    // The dice follow the buttons in the Tab chain, in reading order; the arrow
+    // keys step through them in the same order.
+    void OrderDiceForKeys();
+    void StepDiceFocus(int die, int step);
     // Runs a game routine for an event, then shows the result.
     template <class Routine> void Forward(Routine routine);
 
@@ -74,6 +78,7 @@ private:
     FittingLabel* lblRollAgain_ = nullptr;
     FittingLabel* lblKestro_ = nullptr;
     std::array<DiePanel*, kDiceCount> pnlDie_{};
+    std::array<int, kDiceCount> diceOrder_{-1, -1, -1, -1, -1, -1};
     QPushButton* cmdScore_ = nullptr;
     QPushButton* cmdRoll_ = nullptr;
     QPushButton* cmdContinue_ = nullptr;

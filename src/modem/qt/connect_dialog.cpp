@@ -74,6 +74,7 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     MakeLabel(this, "&Phone Number:", 1800, txtPhone_);
     chkCW_ = new QCheckBox("C&W", this);
     chkCW_->setObjectName("chkCW");
+    chkCW_->setAccessibleName("Call waiting");  // read as words, not as the letters of its caption
     chkCW_->setGeometry(TwipsRect(3780, 1830, 800, 255));
     cboCOM_ = AddList("cboCOM", "COM Po&rt:", 2160, ConnectPortList());
     cboBaud_ = AddList("cboBaud", "&Baud Rate:", 2550, ConnectBaudList());

@@ -1,0 +1,183 @@
+// Guards play by keyboard alone on the real window: the dice follow the buttons
+// in the Tab chain in reading order, the arrow keys step through them, Space and
+// Enter on a die are a click, and the access keys roll, bank and continue; the
+// board comes out as the same moves by mouse make it. A die is a push button to
+// assistive technology, its press action clicks it and its name follows it.
+#include "dialogs/qt/players_dialog.h"
+#include "game/qt/board_widgets.h"
+#include "game/qt/main_window.h"
+#include "settings/qt/qt_settings_store.h"
+#include "support/fake_host.h"
+
+#include <QAccessible>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace kestro;
+
+namespace {
+
+// Ann and Ben at the real window, the dice scripted.
+struct KeyboardTable {
+    QTemporaryDir dir;
+    test::ScriptedRandom* dice = nullptr;
+    HostScript script;
+    std::unique_ptr<MainWindow> window;
+
+    KeyboardTable()
+    {
+        auto random = std::make_unique<test::ScriptedRandom>();
+        dice = random.get();
+        window = std::make_unique<MainWindow>(std::make_unique<QtSettingsStore>(dir.filePath("Kestro.ini")),
+                                              std::move(random));
+        window->settings().WriteSetting("Settings", "PlayingOrder", "0");
+        test::ChooseMessagesInListOrder(window->settings());
+        QtHost& host = window->host();
+        host.setSplashEnabled(false);
+        host.setScript(&script);
+        host.setPlayersDialogDriver([](PlayersDialog& d) {
+            for (int row : {0, 1}) {
+                d.nameBox(row)->setText(row == 0 ? "Ann" : "Ben");
+                emit d.nameBox(row)->textEdited(d.nameBox(row)->text());
+                d.kindList(row)->setCurrentIndex(kHuman);
+                emit d.kindList(row)->activated(kHuman);
+            }
+            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+        });
+    }
+    DiePanel* die(int index) { return window->findChild<DiePanel*>(QString("pnlDie%1").arg(index)); }
+    QString text(const char* label) { return window->findChild<QLabel*>(label)->text(); }
+    // A key as the keyboard gives it: to the widget with the focus.
+    void Key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : window.get();
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+    }
+    // An access key: the button clicks after its short press animation.
+    void AccessKey(char letter, std::initializer_list<int> faces = {})
+    {
+        const char* name = letter == 'R' ? "cmdRoll" : letter == 'S' ? "cmdScore" : "cmdContinue";
+        QSignalSpy clicked(window->findChild<QPushButton*>(name), &QPushButton::clicked);
+        dice->PushFaces(faces);
+        Key(Qt::Key_A + (letter - 'A'), Qt::AltModifier);
+        QTRY_COMPARE(clicked.count(), 1);
+        QVERIFY(dice->values.empty());
+    }
+    const GameState& state() { return window->game().state(); }
+};
+
+} // namespace
+
+class KeyboardPlayTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The first moves of the mouse game of the full-game test, by keys: the same
+    // turn scores, banked scores and dice.
+    void aTurnAndAContinueByKeysAlone()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+
+        t.AccessKey('R', {1, 5, 2, 2, 3, 6});
+        QCOMPARE(t.text("lblCurrentScore"), QString("150"));
+        // While the dice fly Roll is off for a moment, and the focus goes on
+        // from it to the first die of KEEP; otherwise Tab takes it there
+        // (Continue is off).
+        if (QApplication::focusWidget() == t.window->findChild<QPushButton*>("cmdRoll")) t.Key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), t.die(0));  // the 1
+        // The arrow on to the 5 below it.
+        t.Key(Qt::Key_Right);
+        QCOMPARE(QApplication::focusWidget(), t.die(1));
+        t.Key(Qt::Key_Space);  // the 5 goes back to ROLL AGAIN, as a click does
+        QCOMPARE(t.text("lblCurrentScore"), QString("100"));
+        QCOMPARE(QApplication::focusWidget(), t.die(1));
+        t.Key(Qt::Key_Return);  // and is set aside again
+        QCOMPARE(t.text("lblCurrentScore"), QString("150"));
+        t.Key(Qt::Key_Space);
+        QCOMPARE(t.text("lblCurrentScore"), QString("100"));
+
+        // The arrows go round the dice in reading order.
+        const std::array<int, kDiceCount> order = DiceInReadingOrder(t.state().board);
+        QCOMPARE(order[0], 0);
+        t.Key(Qt::Key_Up);
+        const int at = int(std::find(order.begin(), order.end(), 1) - order.begin());
+        QCOMPARE(QApplication::focusWidget(), t.die(order[(at + kDiceCount - 1) % kDiceCount]));
+        // The 6 cannot be set aside: Space keeps the focus and answers what a click answers.
+        for (int i = 0; i < kDiceCount && QApplication::focusWidget() != t.die(5); ++i) t.Key(Qt::Key_Down);
+        QCOMPARE(QApplication::focusWidget(), t.die(5));
+        const std::size_t shown = t.script.messages.size();
+        t.Key(Qt::Key_Space);
+        QCOMPARE(t.script.messages.size(), shown + 1);
+        QCOMPARE(QApplication::focusWidget(), t.die(5));
+        QTest::mouseClick(t.die(5), Qt::LeftButton);
+        QCOMPARE(t.script.messages.size(), shown + 2);
+        QCOMPARE(t.script.messages[shown + 1].text, t.script.messages[shown].text);
+        QCOMPARE(t.text("lblCurrentScore"), QString("100"));
+
+        t.AccessKey('R', {1, 1, 1, 1, 1});
+        QCOMPARE(t.text("lblCurrentScore"), QString("4100"));
+        t.AccessKey('S');
+        QCOMPARE(t.text("lblScore0"), QString("4100"));
+        t.AccessKey('R', {1, 1, 1, 1, 1, 1});
+        t.AccessKey('S');
+        QCOMPARE(t.text("lblScore1"), QString("8000"));
+        QVERIFY(t.window->findChild<QPushButton*>("cmdContinue")->isEnabled());
+        t.AccessKey('C', {1, 1, 1, 2, 2, 2});
+        QCOMPARE(t.text("lblCurrentScore"), QString("9200"));
+        t.AccessKey('S');
+        QCOMPARE(t.text("lblScore0"), QString("13300"));
+    }
+
+    // The Tab chain after the buttons follows the board as a reader scans it.
+    void theDiceFollowTheButtonsInReadingOrder()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        t.dice->PushFaces({2, 5, 2, 1, 3, 6});  // the 5 and the 1 to KEEP, in that order
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdRoll"), Qt::LeftButton);
+        QList<QWidget*> chain;
+        QWidget* w = t.window->findChild<QPushButton*>("cmdContinue");
+        while (chain.size() < kDiceCount && (w = w->nextInFocusChain()) != t.window->findChild<QPushButton*>("cmdContinue"))
+            if (w->focusPolicy() & Qt::TabFocus) chain << w;
+        const std::array<int, kDiceCount> order = DiceInReadingOrder(t.state().board);
+        // KEEP top to bottom (slot codes 20, 21), then ROLL AGAIN top to bottom (30 ..).
+        const DiceBoard& board = t.state().board;
+        QCOMPARE(board.dice[order[0]].slotCode, 20);
+        QCOMPARE(board.dice[order[1]].slotCode, 21);
+        for (int i = 2; i < kDiceCount; ++i) QCOMPARE(board.dice[order[i]].slotCode, 30 + i - 2);
+        for (int i = 0; i < kDiceCount; ++i) QCOMPARE(chain[i], static_cast<QWidget*>(t.die(order[i])));
+    }
+
+    // To assistive technology a die is a push button whose press action clicks
+    // it, and its name follows the board.
+    void aDieIsAPushButtonNamedByTheBoard()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        t.dice->PushFaces({1, 5, 2, 2, 3, 6});
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdRoll"), Qt::LeftButton);
+
+        QAccessibleInterface* die = QAccessible::queryAccessibleInterface(t.die(1));
+        QVERIFY(die);
+        QCOMPARE(die->role(), QAccessible::Button);
+        QVERIFY(die->state().focusable);
+        QVERIFY(die->actionInterface());
+        QVERIFY(die->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        const QString before = die->text(QAccessible::Name);
+
+        die->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(t.text("lblCurrentScore"), QString("100"));  // the 5 went back, as by a click
+        QVERIFY(die->text(QAccessible::Name) != before);
+    }
+};
+
+QTEST_MAIN(KeyboardPlayTest)
+#include "test_keyboard_play.moc"
