@@ -1,4 +1,7 @@
 #include "text.h"
+#include <vector>
+#include <cctype>
+#include <algorithm>
 
 #include "errors.h"
 
@@ -155,6 +158,61 @@ std::string LeftChars(const std::string& text, std::size_t count)
         }
     }
     return text;
+}
+
+std::string SpokenBannerText(const std::string& text)
+{
+    struct Token {
+        std::string text;
+        std::size_t gapBefore = 0;  // blanks before it
+    };
+    std::vector<Token> tokens;
+    std::size_t gap = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++gap;
+            ++i;
+            continue;
+        }
+        const std::size_t end = std::min(text.find(' ', i), text.size());
+        tokens.push_back({text.substr(i, end - i), gap});
+        gap = 0;
+        i = end;
+    }
+    // One letter, perhaps with marks after it ("N'").
+    auto isLetter = [](const std::string& t) {
+        return !t.empty() && std::isalnum(static_cast<unsigned char>(t[0])) &&
+               std::all_of(t.begin() + 1, t.end(), [](char c) { return std::ispunct(static_cast<unsigned char>(c)); });
+    };
+    auto isMark = [](const std::string& t) {
+        return !t.empty() && std::all_of(t.begin(), t.end(), [](char c) { return std::ispunct(static_cast<unsigned char>(c)); });
+    };
+    // Letter-spaced when most of the tokens are single letters.
+    std::size_t letters = 0;
+    for (const Token& t : tokens) letters += isLetter(t.text);
+    const bool spaced = letters * 2 > tokens.size() && letters >= 2;
+
+    std::string spoken;
+    bool capitals = true;
+    for (std::size_t k = 0; k < tokens.size(); ++k) {
+        const Token& t = tokens[k];
+        const std::string& before = k > 0 ? tokens[k - 1].text : t.text;
+        const bool joins = k > 0 && (isMark(t.text) || (spaced && t.gapBefore < 3 && isLetter(t.text) &&
+                                                         (isLetter(before) || isMark(before))));
+        if (k > 0 && !joins) spoken += ' ';
+        spoken += t.text;
+        for (char c : t.text)
+            if (std::islower(static_cast<unsigned char>(c))) capitals = false;
+    }
+    if (spaced && capitals) {
+        bool first = true;
+        for (char& c : spoken) {
+            if (!std::isalpha(static_cast<unsigned char>(c))) continue;
+            if (!first) c = char(std::tolower(static_cast<unsigned char>(c)));
+            first = false;
+        }
+    }
+    return spoken;
 }
 
 } // namespace kestro

@@ -28,6 +28,12 @@ float TextToPosition(const std::string& text);
 // and C1) are dropped, so that nothing received can break a line or a label.
 std::string PrintableText(const std::string& text);
 
+// A banner's words as a screen reader should say them: a letter-spaced text
+// ("K  E  S  T  R  O  ! !") has its letters joined into words (a gap of three
+// blanks or more parts two words) and, when all in capitals, written as a
+// sentence ("Kestro!!"); any other text comes back with its blanks collapsed.
+std::string SpokenBannerText(const std::string& text);
+
 // The first `count` characters (not bytes) of a UTF-8 text.
 std::string LeftChars(const std::string& text, std::size_t count);
 

@@ -2,6 +2,8 @@
 // and picking the next message at random, in order or always the same line.
 #include "support/fake_host.h"
 
+#include "game/text.h"
+
 #include <QtTest>
 #include <algorithm>
 
@@ -174,6 +176,27 @@ private slots:
             ++seen[found - lines.begin()];
         }
         for (int count : seen) QVERIFY(count > 50);
+    }
+
+    // What a screen reader is given for a banner: words, not spaced letters.
+    void bannersAreSpokenAsWords_data()
+    {
+        QTest::addColumn<QString>("banner");
+        QTest::addColumn<QString>("spoken");
+        QTest::newRow("kestro") << "K  E  S  T  R  O  ! !" << "Kestro!!";
+        QTest::newRow("crash") << "C R A S H   A N D   B U R N  ! !" << "Crash and burn!!";
+        QTest::newRow("an apostrophe") << "K E S T R O   D O E S N ' T   P A Y  ! !" << "Kestro doesn't pay!!";
+        QTest::newRow("keep on") << "K E E P   O N   G O I N'  ! !" << "Keep on goin'!!";
+        QTest::newRow("wide gap") << "O H    Y E A H  ! !" << "Oh yeah!!";
+        QTest::newRow("a word not spaced") << "W E   HAVE   A   W I N N E R  ! !" << "We have a winner!!";
+        QTest::newRow("a player's own") << "Well  done,  Ann!" << "Well done, Ann!";
+        QTest::newRow("empty") << "" << "";
+    }
+    void bannersAreSpokenAsWords()
+    {
+        QFETCH(QString, banner);
+        QFETCH(QString, spoken);
+        QCOMPARE(QString::fromStdString(SpokenBannerText(banner.toStdString())), spoken);
     }
 };
 

@@ -3,9 +3,11 @@
 #include "board_widgets.h"
 #include "dialogs/qt/about_dialog.h"
 #include "dialogs/qt/help_window.h"
+#include "game/text.h"
 #include "twips.h"
 #include "modem/qt/modem_ports.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
@@ -343,8 +345,18 @@ void MainWindow::RefreshBoard()
         pnlDie_[i]->describe(QString::fromStdString(DescribeDie(i, die)));
     }
 
+    const bool bannerAppears = state.banner.visible && !lblKestro_->isVisibleTo(board_);
     lblKestro_->setVisible(state.banner.visible);
     SetText(lblKestro_, state.banner.text);
+    // A screen reader gets the banner's words, not its spaced letters; a banner
+    // that appears or changes is told as the label's name changing.
+    const QString spoken = QString::fromStdString(SpokenBannerText(state.banner.text));
+    if (lblKestro_->accessibleName() != spoken) {
+        lblKestro_->setAccessibleName(spoken);
+    } else if (bannerAppears) {
+        QAccessibleEvent shown(lblKestro_, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&shown);
+    }
     const Color bannerColor = state.banner.kind == BannerKind::Continue ? colors.ContinueMessageColor
                               : state.banner.kind == BannerKind::Winner ? colors.WinnerMessageColor
                                                                         : colors.KestroMessageColor;

@@ -210,8 +210,12 @@ void ConnectDialog::Paint()
     cmdModemSetup_->setEnabled(c.setup);
     cmdHelp_->setEnabled(c.help);
     cmdCancel_->setEnabled(c.cancel);
-    lblStatus_->setText(QString::fromStdString(StatusText()));
+    const QString status = QString::fromStdString(StatusText());
+    lblStatus_->setText(status);
     lblStatus_->setVisible(form_.statusVisible());
+    // A new status is told to assistive technology as the line's new name.
+    const QString spoken = form_.statusVisible() ? status : QString();
+    if (lblStatus_->accessibleName() != spoken) lblStatus_->setAccessibleName(spoken);
     const ConnectFocus focus = form_.TakeFocusRequest();
     if (focus == ConnectFocus::Name) txtName_->setFocus();
     if (focus == ConnectFocus::Phone) txtPhone_->setFocus();

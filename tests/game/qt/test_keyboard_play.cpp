@@ -177,6 +177,21 @@ private slots:
         QCOMPARE(t.text("lblCurrentScore"), QString("100"));  // the 5 went back, as by a click
         QVERIFY(die->text(QAccessible::Name) != before);
     }
+
+    // The banner reaches a screen reader as words.
+    void theBannerIsSpokenAsWords()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        QAccessibleInterface* banner = QAccessible::queryAccessibleInterface(t.window->findChild<QLabel*>("lblKestro"));
+        QVERIFY(banner);
+        QVERIFY(banner->state().invisible);
+        t.dice->PushFaces({2, 2, 3, 3, 4, 6, 2});  // nothing scores: a bust
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdRoll"), Qt::LeftButton);
+        QCOMPARE(t.text("lblKestro"), QString("K  E  S  T  R  O  ! !"));
+        QCOMPARE(banner->text(QAccessible::Name), QString("Kestro!!"));
+        QVERIFY(!banner->state().invisible);
+    }
 };
 
 QTEST_MAIN(KeyboardPlayTest)
