@@ -123,25 +123,55 @@ public:
     }
 };
 
-QAccessibleInterface* DieAccessibleFor(const QString& className, QObject* object)
+// A label of the score box: text, left out for screen readers when its row is
+// read from the name's label.
+class RowLabelAccessible : public QAccessibleWidget {
+public:
+    explicit RowLabelAccessible(RowLabel* label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    QString text(QAccessible::Text t) const override
+    {
+        const auto* label = static_cast<const RowLabel*>(widget());
+        if (t == QAccessible::Name) return label->accessibleName().isEmpty() ? label->text() : label->accessibleName();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (static_cast<const RowLabel*>(widget())->readWithRow()) s.invisible = true;
+        return s;
+    }
+};
+
+QAccessibleInterface* BoardAccessibleFor(const QString& className, QObject* object)
 {
-    if (className == QLatin1String("kestro::DiePanel") && object && object->isWidgetType())
-        return new DieAccessible(static_cast<DiePanel*>(object));
+    if (!object || !object->isWidgetType()) return nullptr;
+    if (className == QLatin1String("kestro::DiePanel")) return new DieAccessible(static_cast<DiePanel*>(object));
+    if (className == QLatin1String("kestro::RowLabel")) return new RowLabelAccessible(static_cast<RowLabel*>(object));
     return nullptr;
+}
+
+// The board's own widgets as assistive technology sees them; installed once.
+void InstallBoardAccessibility()
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(BoardAccessibleFor);
+        return true;
+    }();
+    (void)installed;
 }
 } // namespace
 
 DiePanel::DiePanel(int index, QWidget* parent) : RaisedPanel(parent), index_(index)
 {
-    // Installed once for the program; every die is then known as a button.
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(DieAccessibleFor);
-        return true;
-    }();
-    (void)factoryInstalled;
+    InstallBoardAccessibility();
     setCursor(Qt::PointingHandCursor);
     // Reached by Tab and the arrow keys; a mouse click moves no focus, as before.
     setFocusPolicy(Qt::TabFocus);
+}
+
+RowLabel::RowLabel(int row, QWidget* parent) : FittingLabel(parent), row_(row)
+{
+    InstallBoardAccessibility();
 }
 
 void DiePanel::keyPressEvent(QKeyEvent* event)

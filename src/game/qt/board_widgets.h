@@ -94,7 +94,11 @@ private:
 class RowLabel : public FittingLabel {
     Q_OBJECT
 public:
-    RowLabel(int row, QWidget* parent = nullptr) : FittingLabel(parent), row_(row) {}
+    RowLabel(int row, QWidget* parent = nullptr);
+    // A screen reader reads the whole row from the name's label: the number's
+    // and the score's are left out for it.
+    void setReadWithRow(bool withRow) { readWithRow_ = withRow; }
+    bool readWithRow() const { return readWithRow_; }
 
 signals:
     void doubleClicked(int row);
@@ -104,6 +108,7 @@ protected:
 
 private:
     int row_;
+    bool readWithRow_ = false;
 };
 
 } // namespace kestro

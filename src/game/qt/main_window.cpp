@@ -194,8 +194,10 @@ void MainWindow::BuildScoreBox()
         };
         lblNumber_[i] = makeRowLabel("lblNumber", left ? 90 : 2820, 330, 6.75, Qt::AlignLeft | Qt::AlignVCenter);
         lblNumber_[i]->setText(QString("(%1)").arg(i + 1));
+        lblNumber_[i]->setReadWithRow(true);
         lblPlayer_[i] = makeRowLabel("lblPlayer", left ? 420 : 3150, 1515, 8.25, Qt::AlignLeft | Qt::AlignVCenter);
         lblScore_[i] = makeRowLabel("lblScore", left ? 1980 : 4710, 645, 8.25, Qt::AlignRight | Qt::AlignVCenter);
+        lblScore_[i]->setReadWithRow(true);
     }
     MakeRule(pnlScore_, "Line1", TwipsRect(2700 - 15, 630, 30, 960), QFrame::VLine);
 
@@ -406,6 +408,10 @@ void MainWindow::RefreshScoreBox()
             label->setVisible(box.rowVisible[i]);
         SetText(lblPlayer_[i], box.lblPlayer[i]);
         SetText(lblScore_[i], box.lblScore[i]);
+        // The row as one item for a screen reader: "Ann, 4100, to play".
+        const QString row = QString::fromStdString(box.lblPlayer[i] + ", " + box.lblScore[i]) +
+                            (box.rowIsCurrent[i] ? ", to play" : "");
+        if (lblPlayer_[i]->accessibleName() != row) lblPlayer_[i]->setAccessibleName(row);
         SetTextColor(lblNumber_[i], colors.PlayerNumbersColor);
         SetTextColor(lblPlayer_[i],
                      box.rowIsCurrent[i] ? colors.CurrentPlayerColor : colors.PlayerNamesColor);

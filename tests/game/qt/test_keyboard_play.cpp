@@ -192,6 +192,25 @@ private slots:
         QCOMPARE(banner->text(QAccessible::Name), QString("Kestro!!"));
         QVERIFY(!banner->state().invisible);
     }
+
+    // A score-box row reads as one item: the name, the score and whose turn it is.
+    void aScoreBoxRowReadsAsOneItem()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        auto nameOf = [&](const char* label) {
+            return QAccessible::queryAccessibleInterface(t.window->findChild<QLabel*>(label))->text(QAccessible::Name);
+        };
+        QCOMPARE(nameOf("lblPlayer0"), QString("Ann, 0, to play"));
+        QCOMPARE(nameOf("lblPlayer1"), QString("Ben, 0"));
+        for (const char* part : {"lblNumber0", "lblScore0", "lblNumber1", "lblScore1"})
+            QVERIFY(QAccessible::queryAccessibleInterface(t.window->findChild<QLabel*>(part))->state().invisible);
+        t.dice->PushFaces({1, 1, 1, 1, 1, 2});
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdRoll"), Qt::LeftButton);
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdScore"), Qt::LeftButton);
+        QCOMPARE(nameOf("lblPlayer0"), QString("Ann, 4000"));
+        QCOMPARE(nameOf("lblPlayer1"), QString("Ben, 0, to play"));
+    }
 };
 
 QTEST_MAIN(KeyboardPlayTest)
