@@ -1,6 +1,7 @@
 #include "players_dialog.h"
 
 #include "game/qt/twips.h"
+#include "named_list_accessible.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -89,6 +90,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
     numberLabel->setGeometry(TwipsRect(1590, 225, 2160, 255));
     numberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cboNumOfPlayers_ = new QComboBox(this);
+    NameListForReaders(cboNumOfPlayers_, "Number of players");
     cboNumOfPlayers_->setObjectName("cboNumOfPlayers");
     cboNumOfPlayers_->setGeometry(TwipsRect(3840, 180, 780, 315));
     for (int n = 1; n <= kMaxPlayers; ++n) cboNumOfPlayers_->addItem(QString::number(n));
@@ -115,8 +117,9 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
         auto* kind = new QComboBox(this);
         kind->setObjectName(QString("cboPlayerType%1").arg(r));
         kind->setGeometry(TwipsRect(3840, top, 1605, 300));
+        // Named before it has entries: its first entry would otherwise name it.
+        NameListForReaders(kind, QString("Player %1 type").arg(r + 1));
         kind->addItems({"Human", "Computer"});
-        kind->setAccessibleName(QString("Player %1 type").arg(r + 1));
         connect(kind, &QComboBox::activated, this, [this, r](int index) {
             form_.SelectKind(r, index);
             Show();

@@ -1,5 +1,6 @@
 #include "connect_dialog.h"
 
+#include "dialogs/qt/named_list_accessible.h"
 #include "game/qt/application_icon.h"
 #include "game/qt/twips.h"
 #include "modem/hayes/dial_string.h"
@@ -148,6 +149,8 @@ QComboBox* ConnectDialog::AddList(const char* name, const char* label, int y, co
     auto* list = new QComboBox(this);
     list->setObjectName(name);
     list->setEditable(false);
+    // Read by its caption ("Computer Players"), without the access key's mark and the colon.
+    NameListForReaders(list, QString(label).remove('&').remove(':'));
     for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
     list->setGeometry(TwipsRect(kControlLeft, y, kControlWidth, 315));
     // The closed box is narrower than its longer entries ("Receiver goes first"):

@@ -3,7 +3,10 @@
 // Enter on a die are a click, and the access keys roll, bank and continue; the
 // board comes out as the same moves by mouse make it. A die is a push button to
 // assistive technology, its press action clicks it and its name follows it.
+#include "dialogs/players_form.h"
 #include "dialogs/qt/players_dialog.h"
+#include "modem/qt/connect_dialog.h"
+#include "modem/qt/modem_messages_window.h"
 #include "game/qt/board_widgets.h"
 #include "game/qt/main_window.h"
 #include "settings/qt/qt_settings_store.h"
@@ -210,6 +213,48 @@ private slots:
         QTest::mouseClick(t.window->findChild<QPushButton*>("cmdScore"), Qt::LeftButton);
         QCOMPARE(nameOf("lblPlayer0"), QString("Ann, 4000"));
         QCOMPARE(nameOf("lblPlayer1"), QString("Ben, 0, to play"));
+    }
+
+    // Every control of the windows a player works in has a role and a name,
+    // and no list is named only by the entry it shows.
+    void everyControlHasARoleAndAName()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        PlayersForm playersForm(t.window->game());
+        playersForm.Load();
+        PlayersDialog players(playersForm);
+        ConnectDialog connect(t.window->game(), nullptr);
+        ModemMessagesWindow& messages = t.window->host().modemMessagesWindow();
+        QStringList faults;
+        int checked = 0;
+        for (QWidget* top : {static_cast<QWidget*>(t.window.get()), static_cast<QWidget*>(&players),
+                             static_cast<QWidget*>(&connect), static_cast<QWidget*>(&messages)}) {
+            for (QWidget* w : top->findChildren<QWidget*>()) {
+                auto* label = qobject_cast<QLabel*>(w);
+                if (w->window() != top || (!(w->focusPolicy() & Qt::TabFocus) && !label)) continue;
+                if (label && label->text().isEmpty()) continue;
+                const QString where = top->objectName() + "/" + w->objectName();
+                QAccessibleInterface* a = QAccessible::queryAccessibleInterface(w);
+                ++checked;
+                if (!a || a->role() == QAccessible::NoRole) {
+                    faults << where + " has no role";
+                    continue;
+                }
+                const QString name = a->text(QAccessible::Name);
+                if (name.trimmed().isEmpty()) faults << where + " has no name";
+                if (auto* list = qobject_cast<QComboBox*>(w); list && name == list->currentText())
+                    faults << where + " is named by its entry";
+            }
+        }
+        QVERIFY(checked > 40);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
+        QAccessibleInterface* type = QAccessible::queryAccessibleInterface(players.kindList(2));
+        QCOMPARE(type->text(QAccessible::Name), QString("Player 3 type"));
+        QCOMPARE(type->text(QAccessible::Value), players.kindList(2)->currentText());
+        QCOMPARE(type->role(), QAccessible::ComboBox);
+        QCOMPARE(QAccessible::queryAccessibleInterface(connect.findChild<QWidget*>("chkCW"))->text(QAccessible::Name),
+                 QString("Call waiting"));
     }
 };
 
