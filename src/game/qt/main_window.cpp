@@ -409,8 +409,9 @@ void MainWindow::RefreshScoreBox()
         SetText(lblPlayer_[i], box.lblPlayer[i]);
         SetText(lblScore_[i], box.lblScore[i]);
         // The row as one item for a screen reader: "Ann, 4100, to play".
-        const QString row = QString::fromStdString(box.lblPlayer[i] + ", " + box.lblScore[i]) +
-                            (box.rowIsCurrent[i] ? ", to play" : "");
+        const QString row = !box.rowVisible[i] ? QString()
+                                                : QString::fromStdString(box.lblPlayer[i] + ", " + box.lblScore[i]) +
+                                                      (box.rowIsCurrent[i] ? ", to play" : "");
         if (lblPlayer_[i]->accessibleName() != row) lblPlayer_[i]->setAccessibleName(row);
         SetTextColor(lblNumber_[i], colors.PlayerNumbersColor);
         SetTextColor(lblPlayer_[i],
