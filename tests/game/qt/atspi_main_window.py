@@ -4,9 +4,9 @@
 # state with a press action, the play buttons and the banner have names, the
 # Players dialog's lists are named by what they choose; pressing OK and Roll
 # through AT-SPI starts a game and the dice tell their new names as
-# accessible-name changes. Run inside its own session bus (dbus-run-session)
-# with the accessibility bus launched; exits 77 (skipped) with the reason when
-# the bus, an X server or the AT-SPI bindings are not there.
+# accessible-name changes. Run by on_accessibility_bus.sh, which gives it an X
+# server and the bus; exits 77 (skipped) with the reason when they or the
+# AT-SPI bindings are not there.
 import os
 import shutil
 import subprocess
@@ -36,29 +36,19 @@ except Exception as error:  # the bindings are missing
 if len(sys.argv) != 2:
     fail("usage: atspi_main_window.py <program>")
 program = sys.argv[1]
-if not shutil.which("Xvfb"):
-    skip("no X server to run the program on (Xvfb)")
+if not os.environ.get("DISPLAY"):
+    skip("no X server (run it by on_accessibility_bus.sh)")
 if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
-    skip("no session bus (run it under dbus-run-session)")
+    skip("no session bus (run it by on_accessibility_bus.sh)")
 
 home = tempfile.mkdtemp(prefix="kestro-atspi-")
 os.makedirs(home + "/config/Kestro")
 with open(home + "/config/Kestro/Kestro.ini", "w") as settings:
     settings.write("[Players]\nNumOfPlayers=1\nPlayerOne=Ann\nPlayerTypeOne=0\n"
                    "[Settings]\nPlayingOrder=0\n")
-display = ":%d" % (90 + os.getpid() % 500)
-xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 app = None
 try:
-    for _ in range(50):
-        if os.path.exists("/tmp/.X11-unix/X" + display[1:]):
-            break
-        time.sleep(0.1)
-    else:
-        skip("Xvfb did not start")
-    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state",
-               DISPLAY=display, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
+    env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=home + "/config", XDG_STATE_HOME=home + "/state")
     app = subprocess.Popen([program], env=env)
 
     kestro = None
@@ -148,5 +138,4 @@ try:
 finally:
     if app is not None:
         app.kill()
-    xvfb.kill()
     shutil.rmtree(home, ignore_errors=True)

@@ -256,6 +256,37 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(connect.findChild<QWidget*>("chkCW"))->text(QAccessible::Name),
                  QString("Call waiting"));
     }
+
+    // With assistive technology listening, a die that moves and a banner that
+    // shows are told as name changes carrying the new names. Needs a platform
+    // that speaks to assistive technology: ctest runs it a second time on an X
+    // server with the accessibility bus.
+    void movesAndBannersAreTold()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        // A bridge turns on once it has reached the accessibility bus.
+        for (int tries = 0; tries < 50 && !QAccessible::isActive(); ++tries) QTest::qWait(20);
+        if (!QAccessible::isActive()) QSKIP("no assistive technology bridge on this platform");
+        static QList<QPair<QObject*, QString>> told;
+        told.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            if (event->type() == QAccessible::NameChanged && event->accessibleInterface())
+                told << qMakePair(event->object(), event->accessibleInterface()->text(QAccessible::Name));
+        });
+        t.dice->PushFaces({1, 5, 2, 2, 3, 6});
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdRoll"), Qt::LeftButton);
+        const bool dieTold = told.contains(qMakePair(static_cast<QObject*>(t.die(1)), QString("Die 2: five, set aside")));
+        told.clear();
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdScore"), Qt::LeftButton);  // refused: not on the board
+        t.dice->PushFaces({2, 2, 3, 4});  // the four free dice score nothing
+        QTest::mouseClick(t.window->findChild<QPushButton*>("cmdRoll"), Qt::LeftButton);
+        QObject* banner = t.window->findChild<QLabel*>("lblKestro");
+        const bool bannerTold = told.contains(qMakePair(banner, QString("Kestro!!")));
+        QAccessible::installUpdateHandler(nullptr);
+        QVERIFY(dieTold);
+        QVERIFY(bannerTold);
+    }
 };
 
 QTEST_MAIN(KeyboardPlayTest)
