@@ -257,6 +257,52 @@ private slots:
                  QString("Call waiting"));
     }
 
+    // The focused die's frame stands out on the die in the default colors, a
+    // dark and a light scheme: it has pixels far from the die's own color.
+    void theFocusFrameStandsOutInEveryScheme_data()
+    {
+        QTest::addColumn<int>("dieColor");
+        QTest::addColumn<int>("screenColor");
+        QTest::newRow("default") << -1 << -1;
+        QTest::newRow("dark") << 0x202020 << 0x000000;
+        QTest::newRow("light") << 0xF0F0F0 << 0xFFFFFF;
+        QTest::newRow("middle grey") << 0x808080 << 0x808080;
+    }
+    void theFocusFrameStandsOutInEveryScheme()
+    {
+        QFETCH(int, dieColor);
+        QFETCH(int, screenColor);
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        ColorScheme& c = t.window->game().state().colors;
+        if (dieColor >= 0) {
+            c.RollAgainDiceColor = c.AlmostDeadDiceColor = c.DeadDiceColor = Color(dieColor);
+            c.ScreenColor = Color(screenColor);
+        }
+        t.window->Refresh();
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        DiePanel* die = t.die(0);
+        die->clearFocus();
+        const QImage plain = die->grab().toImage();
+        die->setFocus(Qt::TabFocusReason);
+        QVERIFY(die->hasFocus());
+        const QImage framed = die->grab().toImage();
+        const QColor back = die->backColor();
+        // Along the frame's line, a quarter of the way in from the left.
+        int far = 0, samples = 0;
+        const int inset = qMax(2, die->width() / 20);
+        const int x = framed.width() * inset / die->width();
+        for (int y = inset; y < die->height() - inset; ++y, ++samples) {
+            const QColor seen = framed.pixelColor(x, y * framed.height() / die->height());
+            const int distance = qAbs(seen.red() - back.red()) + qAbs(seen.green() - back.green()) +
+                                 qAbs(seen.blue() - back.blue());
+            far += distance >= 300;
+        }
+        QVERIFY2(far * 5 >= samples, qPrintable(QString("%1 of %2 pixels stand out").arg(far).arg(samples)));
+        QVERIFY(plain != framed);
+    }
+
     // With assistive technology listening, a die that moves and a banner that
     // shows are told as name changes carrying the new names. Needs a platform
     // that speaks to assistive technology: ctest runs it a second time on an X
