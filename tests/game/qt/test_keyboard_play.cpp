@@ -9,6 +9,8 @@
 #include "modem/qt/modem_messages_window.h"
 #include "game/qt/board_widgets.h"
 #include "game/qt/main_window.h"
+#include "game/saved_game.h"
+#include "game/virtual_clock.h"
 #include "settings/qt/qt_settings_store.h"
 #include "support/fake_host.h"
 
@@ -32,7 +34,7 @@ struct KeyboardTable {
     HostScript script;
     std::unique_ptr<MainWindow> window;
 
-    KeyboardTable()
+    explicit KeyboardTable(int16_t secondKind = kHuman)
     {
         auto random = std::make_unique<test::ScriptedRandom>();
         dice = random.get();
@@ -43,12 +45,13 @@ struct KeyboardTable {
         QtHost& host = window->host();
         host.setSplashEnabled(false);
         host.setScript(&script);
-        host.setPlayersDialogDriver([](PlayersDialog& d) {
+        host.setPlayersDialogDriver([secondKind](PlayersDialog& d) {
             for (int row : {0, 1}) {
-                d.nameBox(row)->setText(row == 0 ? "Ann" : "Ben");
+                const int16_t kind = row == 0 ? kHuman : secondKind;
+                d.nameBox(row)->setText(row == 0 ? "Ann" : kind == kComputer ? "Computer" : "Ben");
                 emit d.nameBox(row)->textEdited(d.nameBox(row)->text());
-                d.kindList(row)->setCurrentIndex(kHuman);
-                emit d.kindList(row)->activated(kHuman);
+                d.kindList(row)->setCurrentIndex(kind);
+                emit d.kindList(row)->activated(kind);
             }
             QTest::mouseClick(d.okButton(), Qt::LeftButton);
         });
@@ -137,6 +140,52 @@ private slots:
         QCOMPARE(t.text("lblCurrentScore"), QString("9200"));
         t.AccessKey('S');
         QCOMPARE(t.text("lblScore0"), QString("13300"));
+    }
+
+    // Ann against a computer player, once by keys and once by mouse: Ann rolls
+    // and banks, the computer plays its turn (its timer driven through the
+    // engine) and busts, Ann rolls and banks again. Both games end on the same
+    // board.
+    void aTurnAgainstAComputerByKeysEqualsTheMouse()
+    {
+        std::string boards[2];
+        for (const bool keys : {true, false}) {
+            KeyboardTable t(kComputer);
+            QVERIFY(t.window->Start());
+            t.window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+            GameState& s = t.window->game().state();
+            // The computer's pauses run only when the test fires them.
+            s.timer(TimerId::Computer).SetInterval(3600000);
+            s.timer(TimerId::CompPickAndChoose).SetInterval(3600000);
+            VirtualClock clock(t.window->game());
+            auto act = [&](char letter, std::initializer_list<int> faces) {
+                if (keys) {
+                    t.AccessKey(letter, faces);
+                } else {
+                    t.dice->PushFaces(faces);
+                    const char* name = letter == 'R' ? "cmdRoll" : letter == 'S' ? "cmdScore" : "cmdContinue";
+                    QTest::mouseClick(t.window->findChild<QPushButton*>(name), Qt::LeftButton);
+                }
+            };
+            act('R', {1, 1, 1, 1, 1, 1});
+            act('S', {});
+            QCOMPARE(t.text("lblScore0"), QString("8000"));
+            // The computer's turn: its dice come up 2, 3, 4, 6 over and over, so
+            // that it busts within a few rolls.
+            for (int i = 0; i < 400; ++i) t.dice->values.push_back(test::ScriptedRandom::Face("\2\3\4\6"[i % 4]));
+            for (int tick = 0; tick < 200 && s.CurrentPlayer == 1; ++tick) {
+                QVERIFY(clock.FireNext());
+                t.window->Refresh();
+            }
+            QCOMPARE(s.CurrentPlayer, int16_t(0));
+            t.dice->values.clear();
+            act('R', {1, 1, 1, 2, 2, 2});
+            act('S', {});
+            QCOMPARE(t.text("lblScore0"), QString("9200"));
+            boards[keys ? 0 : 1] = EncodeSavedGame(s);
+        }
+        QCOMPARE(boards[0], boards[1]);
     }
 
     // The Tab chain after the buttons follows the board as a reader scans it.
