@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QAccessible>
 #include <QtTest>
 
 using namespace kestro;
@@ -91,6 +92,10 @@ void TestConnectDialog::stagesRunOnRealTimersUntilCancel()
     QCOMPARE(RealTimer(dialog, ConnectTimer::Connect)->interval(), 100);
     QVERIFY(status->isVisible());
     QCOMPARE(status->text(), QString("Connecting..."));
+    // A screen reader is given the new status as the line's name, which tells it
+    // as a name change.
+    QCOMPARE(status->accessibleName(), QString("Connecting..."));
+    QCOMPARE(QAccessible::queryAccessibleInterface(status)->text(QAccessible::Name), QString("Connecting..."));
     for (int tick = 0; tick < kAbandonableTicks; ++tick) dialog.FireTimer(ConnectTimer::Connect);
     QVERIFY(connectButton->isEnabled());
 
