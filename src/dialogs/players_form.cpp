@@ -157,7 +157,11 @@ void PlayersForm::Activate()
     activated_ = true;
     // During a modem game, and when the user chose at start-up to go on with a
     // kept modem game, the dialog goes on to the connection.
-    if (game_.state().ModemGame || !game_.ResumingModemGameAs().empty()) ClickModem();
+    if (game_.state().ModemGame || !game_.ResumingModemGameAs().empty()) {
+        ClickModem();
+        // Once: a connection given up leaves an ordinary Players dialog.
+        game_.ForgetResumingModemGame();
+    }
 }
 
 void PlayersForm::ClickHelp() { game_.host().ShowHelpTopic(2); }

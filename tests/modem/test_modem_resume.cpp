@@ -370,6 +370,32 @@ private slots:
         alice.game.modem().SetPort(nullptr);
     }
 
+    // Yes at start-up opens the connection once: given up, the next Players
+    // dialog is an ordinary one, and the kept game stays for another try.
+    void aConnectionGivenUpAtStartLeavesAnOrdinaryPlayersDialog()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Cut();
+        GameFixture alice;
+        MemorySavedGameStore store;
+        store.text = line.aliceStore.text;
+        alice.game.setSavedGameStore(&store);
+        alice.host.playersDialog = [](PlayersForm& form) {
+            form.Activate();
+            if (!form.closed()) form.ClickOk();
+        };
+        alice.host.script.answers = {MessageAnswer::Yes};
+        alice.game.Load();  // the connection dialog is given up: nothing connects
+        QCOMPARE(alice.host.connectDialogsShown, 1);
+        QVERIFY(alice.game.ResumingModemGameAs().empty());
+        alice.host.script.answers = {MessageAnswer::Yes};
+        Event(alice.game, [&] { alice.game.MenuNewGame(); });
+        QCOMPARE(alice.host.connectDialogsShown, 1);
+        QCOMPARE(store.text, line.aliceStore.text);
+    }
+
     // The resume words are refused outside the handshake and when they do not read.
     void resumeWordsOutsideTheHandshakeChangeNothing()
     {
