@@ -8,6 +8,7 @@
 #include "game/qt/main_window.h"
 #include "settings/qt/qt_settings_store.h"
 #include "support/fake_host.h"
+#include "support/seat_two.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -46,13 +47,7 @@ struct Table {
         host.setOnEnd([this] { ended = true; });
         host.setPlayersDialogDriver([this](PlayersDialog& d) {
             ++playersDialogs;
-            for (int row : {0, 1}) {
-                d.nameBox(row)->setText(row == 0 ? "Ann" : "Ben");
-                emit d.nameBox(row)->textEdited(d.nameBox(row)->text());
-                d.kindList(row)->setCurrentIndex(kHuman);
-                emit d.kindList(row)->activated(kHuman);
-            }
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            test::SeatAnnAnd(d);
         });
         host.setStandingsDriver([this](StandingsWindow& w) {
             winners.push_back(w.findChild<QLabel*>("lblWinner")->text());

@@ -8,6 +8,7 @@
 #include "game/saved_game.h"
 #include "settings/qt/qt_settings_store.h"
 #include "support/fake_host.h"
+#include "support/seat_two.h"
 #include "dialogs/qt/players_dialog.h"
 
 #include <QAction>
@@ -62,13 +63,7 @@ struct Start {
         host.setOnEnd([this] { ended = true; });
         host.setPlayersDialogDriver([this](PlayersDialog& d) {
             ++playersDialogs;
-            for (int row : {0, 1}) {
-                d.nameBox(row)->setText(row == 0 ? "Ann" : "Ben");
-                emit d.nameBox(row)->textEdited(d.nameBox(row)->text());
-                d.kindList(row)->setCurrentIndex(kHuman);
-                emit d.kindList(row)->activated(kHuman);
-            }
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            test::SeatAnnAnd(d);
         });
     }
     QPushButton* button(const char* name) { return window->findChild<QPushButton*>(name); }

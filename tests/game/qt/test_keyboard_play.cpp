@@ -13,6 +13,7 @@
 #include "game/virtual_clock.h"
 #include "settings/qt/qt_settings_store.h"
 #include "support/fake_host.h"
+#include "support/seat_two.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -46,14 +47,7 @@ struct KeyboardTable {
         host.setSplashEnabled(false);
         host.setScript(&script);
         host.setPlayersDialogDriver([secondKind](PlayersDialog& d) {
-            for (int row : {0, 1}) {
-                const int16_t kind = row == 0 ? kHuman : secondKind;
-                d.nameBox(row)->setText(row == 0 ? "Ann" : kind == kComputer ? "Computer" : "Ben");
-                emit d.nameBox(row)->textEdited(d.nameBox(row)->text());
-                d.kindList(row)->setCurrentIndex(kind);
-                emit d.kindList(row)->activated(kind);
-            }
-            QTest::mouseClick(d.okButton(), Qt::LeftButton);
+            test::SeatAnnAnd(d, secondKind == kComputer ? "Computer" : "Ben", secondKind);
         });
     }
     DiePanel* die(int index) { return window->findChild<DiePanel*>(QString("pnlDie%1").arg(index)); }

@@ -178,21 +178,8 @@ int RunCopy(QApplication& app, const QStringList& args)
         } else if (finished) {
             // No on the final standings hangs up; then this copy is done.
             if (!standingsShown && !s.ModemGame && !window.modemPorts().port().CDHolding()) app.exit(0);
-        } else if (!acting && s.ModemGame && !QApplication::activeModalWidget() &&
-                   PlayedHere(s, s.CurrentPlayer)) {
-            for (const char* name : {"cmdScore", "cmdRoll", "cmdContinue"}) {
-                auto* button = Find<QPushButton>(window, name);
-                if (button->isVisible() && button->isEnabled()) {
-                    // Clicked after this tick: the click may stay inside the final
-                    // standings, and a timer does not fire again inside its own tick.
-                    acting = true;
-                    QTimer::singleShot(0, button, [&acting, button] {
-                        button->click();
-                        acting = false;
-                    });
-                    break;
-                }
-            }
+        } else if (s.ModemGame && !QApplication::activeModalWidget() && PlayedHere(s, s.CurrentPlayer)) {
+            PressThePlayButton(window, acting);
         }
     });
     QTimer limit;
@@ -215,31 +202,6 @@ int RunCopy(QApplication& app, const QStringList& args)
     return app.exec();
 }
 
-struct Copy {
-    QProcess process;
-    QByteArray out;
-    QByteArray read()
-    {
-        out += process.readAllStandardOutput();
-        return out;
-    }
-    bool done() const { return process.state() == QProcess::NotRunning; }
-    QList<QByteArray> linesStartingWith(const QByteArray& start)
-    {
-        QList<QByteArray> lines;
-        for (const QByteArray& line : read().split('\n'))
-            if (line.startsWith(start)) lines << line.trimmed();
-        return lines;
-    }
-    QList<QByteArray> finalLines() { return linesStartingWith("FINAL "); }
-    ~Copy()
-    {
-        if (!done()) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 // The highest score a final line names.
 int BestScore(const QByteArray& line)
@@ -287,7 +249,7 @@ void TestTwoProcessGame::PlayGames(const QString& family, bool answererFirst, in
     clock.start();
     const int limit = kGameLimitMs * games;
 
-    Copy answer, call;
+    RunningCopy answer, call;
     answer.process.setProcessEnvironment(env);
     call.process.setProcessEnvironment(env);
     answer.process.start(self, {"answer", QString::number(port), family, QString::number(games)});
@@ -300,11 +262,11 @@ void TestTwoProcessGame::PlayGames(const QString& family, bool answererFirst, in
     QVERIFY2(call.process.waitForStarted(10000), qPrintable(call.process.errorString()));
 
     const auto left = [&] { return int(std::max<qint64>(1000, limit - clock.elapsed())); };
-    QTRY_VERIFY_WITH_TIMEOUT((answer.finalLines().size() == games && call.finalLines().size() == games) ||
+    QTRY_VERIFY_WITH_TIMEOUT((answer.lines("FINAL ").size() == games && call.lines("FINAL ").size() == games) ||
                                  answer.done() || call.done(), left());
     // Both show the last final standings: one answers No and is gone, then the other.
-    Copy& first = answererFirst ? answer : call;
-    Copy& second = answererFirst ? call : answer;
+    RunningCopy& first = answererFirst ? answer : call;
+    RunningCopy& second = answererFirst ? call : answer;
     first.process.write("NO\n");
     QTRY_VERIFY_WITH_TIMEOUT(first.done(), left());
     second.process.write("NO\n");
@@ -315,13 +277,13 @@ void TestTwoProcessGame::PlayGames(const QString& family, bool answererFirst, in
              report.constData());
     QVERIFY2(call.process.exitStatus() == QProcess::NormalExit && call.process.exitCode() == 0,
              report.constData());
-    lines[0] = answer.finalLines();
-    lines[1] = call.finalLines();
+    lines[0] = answer.lines("FINAL ");
+    lines[1] = call.lines("FINAL ");
     QVERIFY2(lines[0].size() == games, report.constData());
     QCOMPARE(lines[0], lines[1]);
     // Each game went through the connection dialog: "&Connect" first, then "Be&gin".
-    for (Copy* copy : {&answer, &call}) {
-        const QList<QByteArray> connects = copy->linesStartingWith("CONNECT ");
+    for (RunningCopy* copy : {&answer, &call}) {
+        const QList<QByteArray> connects = copy->lines("CONNECT ");
         QCOMPARE(connects.size(), games);
         for (int g = 0; g < games; ++g)
             QCOMPARE(connects[g], QByteArray("CONNECT ") + QByteArray::number(g + 1) + (g ? " Be&gin" : " &Connect"));

@@ -165,19 +165,7 @@ int RunCopy(QApplication& app, const QStringList& args)
             }
             return;
         }
-        if (!acting && s.ModemGame && PlayedHere(s, s.CurrentPlayer)) {
-            for (const char* name : {"cmdScore", "cmdRoll", "cmdContinue"}) {
-                auto* button = Find<QPushButton>(window, name);
-                if (button->isVisible() && button->isEnabled()) {
-                    acting = true;
-                    QTimer::singleShot(0, button, [&acting, button] {
-                        button->click();
-                        acting = false;
-                    });
-                    break;
-                }
-            }
-        }
+        if (s.ModemGame && PlayedHere(s, s.CurrentPlayer)) PressThePlayButton(window, acting);
     });
     QTimer limit;
     limit.setSingleShot(true);
@@ -234,30 +222,6 @@ private:
     QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> pairs_;
 };
 
-struct Copy {
-    QProcess process;
-    QByteArray out;
-    QByteArray read()
-    {
-        out += process.readAllStandardOutput();
-        return out;
-    }
-    QList<QByteArray> lines(const QByteArray& start)
-    {
-        QList<QByteArray> found;
-        for (const QByteArray& line : read().split('\n'))
-            if (line.startsWith(start)) found << line.trimmed();
-        return found;
-    }
-    bool done() const { return process.state() == QProcess::NotRunning; }
-    ~Copy()
-    {
-        if (!done()) {
-            process.kill();
-            process.waitForFinished(5000);
-        }
-    }
-};
 
 } // namespace
 
@@ -277,7 +241,7 @@ private slots:
         const QString self = QCoreApplication::applicationFilePath();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("QT_QPA_PLATFORM", "offscreen");
-        Copy ann, bob;
+        RunningCopy ann, bob;
         ann.process.setProcessEnvironment(env);
         bob.process.setProcessEnvironment(env);
         ann.process.start(self, {"answer", QString::number(answerPort)});
