@@ -142,6 +142,9 @@ private:
     // kept one with this opponent (true), and acts on the reply; the answering
     // copy replies and, once the caller confirms, goes on (true).
     bool OfferSavedGame();
+    // The game this machine kept with the opponent now named, and its digest;
+    // false when it kept none.
+    bool TakeKeptGame();
     void AwaitResumeReply();
     bool AnswerResumeOffer();
     void GoOnWithSavedGame();

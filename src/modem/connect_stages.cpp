@@ -232,14 +232,21 @@ void ConnectForm::SendSeating()
     SendGame("ReadyToBegin");
 }
 
-bool ConnectForm::OfferSavedGame()
+bool ConnectForm::TakeKeptGame()
 {
     const GameState& s = game_.state();
     resumeText_ = game_.SavedModemGameWith(s.LocalName, s.OpponentName).value_or("");
+    resumeDigest_.clear();
     if (resumeText_.empty()) return false;
     GameState saved;
     RestoreSavedGame(resumeText_, saved);
     resumeDigest_ = SharedGameDigest(saved);
+    return true;
+}
+
+bool ConnectForm::OfferSavedGame()
+{
+    if (!TakeKeptGame()) return false;
     SendGame(ResumeOfferBody(resumeDigest_));
     resume_ = ResumeStage::Offered;
     return true;
@@ -269,17 +276,10 @@ void ConnectForm::AwaitResumeReply()
 bool ConnectForm::AnswerResumeOffer()
 {
     ModemLink& link = game_.modem();
-    const GameState& s = game_.state();
     if (link.ResumeOffered && resume_ == ResumeStage::None) {
         const std::string offered = *link.ResumeOffered;
         link.ResumeOffered.reset();
-        resumeText_ = game_.SavedModemGameWith(s.LocalName, s.OpponentName).value_or("");
-        resumeDigest_.clear();
-        if (!resumeText_.empty()) {
-            GameState saved;
-            RestoreSavedGame(resumeText_, saved);
-            resumeDigest_ = SharedGameDigest(saved);
-        }
+        TakeKeptGame();
         const bool agrees = !resumeDigest_.empty() && resumeDigest_ == offered;
         SendGame(ResumeReplyBody(agrees, resumeDigest_));
         if (agrees)
