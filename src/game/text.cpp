@@ -136,7 +136,10 @@ std::string PrintableText(const std::string& text)
         char32_t code = 0;
         const std::size_t length = Utf8CharLength(text, i, code);
         if (length == 0) {
-            kept += kReplacement;
+            // Never two replacement characters in a row: a run stands for one.
+            const bool after = kept.size() >= kReplacement.size() &&
+                               kept.compare(kept.size() - kReplacement.size(), kReplacement.size(), kReplacement) == 0;
+            if (!after) kept += kReplacement;
             ++i;
             continue;
         }

@@ -23,8 +23,8 @@ std::string SingleToText(float value);
 // what a 16-bit twips value holds (-32,768..32,767).
 float TextToPosition(const std::string& text);
 
-// A text from outside made fit to show: every byte that does not belong to a
-// well-formed UTF-8 character becomes U+FFFD, and control characters (C0, DEL
+// A text from outside made fit to show: bytes that do not belong to a
+// well-formed UTF-8 character become U+FFFD, never two in a row, and control characters (C0, DEL
 // and C1) are dropped, so that nothing received can break a line or a label.
 std::string PrintableText(const std::string& text);
 

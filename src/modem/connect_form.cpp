@@ -344,6 +344,7 @@ void ConnectForm::InitializeModemVariables()
         link.PlayerOrderKnown = false;
         link.OpponentReady = false;
         link.ForgetResumeWords();
+        link.TakeNoticesForTheGame();
     }
     s.FirstPlayerAnnouncePending = true;
     s.IsCaller = false;

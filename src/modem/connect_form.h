@@ -129,8 +129,9 @@ private:
     void CallFailed(const std::string& result);
     void ConnectTick();
     void CarrierDetected();
-    // The call this dialog answered dropped before the game was seated (a caller
-    // that gave up, a port scan): back to waiting for a call, still listening.
+    // A call this dialog answered dropped before the game was seated (a caller
+    // that gave up, a port scan), seen by the dialog or not: back to waiting for
+    // a call, still listening.
     bool AnsweredCallDropped();
     void ChooseSeatOrder();
     void OpponentNameTick();
@@ -148,8 +149,10 @@ private:
     void AwaitResumeReply();
     bool AnswerResumeOffer();
     void GoOnWithSavedGame();
-    // The offer came to nothing: the kept game is set aside, whole, and a new one seated.
-    void SetAsideUnresumedGame();
+    // The offer came to nothing: the kept game is set aside, whole, and a new one
+    // seated. `why` ends "The game kept with Bob, but Bob's machine ...";
+    // empty: the two machines kept different games.
+    void SetAsideUnresumedGame(const std::string& why = "");
     void SendGame(const std::string& body);
     bool Tone() const { return dial_ == 0; }
     bool Calling() const { return mode_ == int(ConnectMode::Call); }

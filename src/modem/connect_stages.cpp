@@ -67,7 +67,9 @@ void ConnectForm::CouldNotConnect()
 void ConnectForm::CallFailed(const std::string& result)
 {
     std::string text;
-    if (result == "BUSY") {
+    if (result == "NO CARRIER" && AnsweredBeforeFinalResult(game_.modem().ModemInBuffer())) {
+        text = "The other machine at " + phone_ + " answered and hung up.";
+    } else if (result == "BUSY") {
         text = "The line is busy.";
     } else if (result == "NO ANSWER") {
         text = "Nobody answered at " + phone_ + ".";
@@ -139,9 +141,17 @@ void ConnectForm::CarrierDetected()
 
 bool ConnectForm::AnsweredCallDropped()
 {
+    if (Calling() || rematch_ || closed_ || completed_) return false;
+    if (timer(ConnectTimer::Connect).enabled()) {
+        // A call that came and went between two ticks of the carrier wait (a port
+        // scan, a caller that gave up at once): the modem, still set to answer,
+        // takes the next one; nothing of this one is kept for it.
+        game_.modem().ClearModemInBuffer();
+        return true;
+    }
     const bool exchanging = timer(ConnectTimer::GetOpponentName).enabled() ||
                             timer(ConnectTimer::ReadyToBegin).enabled();
-    if (Calling() || rematch_ || closed_ || completed_ || !exchanging) return false;
+    if (!exchanging) return false;
     game_.state().ModemGame = false;
     InitializeModemVariables();
     for (ConnectTimer id : {ConnectTimer::GetOpponentName, ConnectTimer::ReadyToBegin, ConnectTimer::GetModemMessage})
@@ -310,16 +320,18 @@ void ConnectForm::GoOnWithSavedGame()
     Unload();
 }
 
-void ConnectForm::SetAsideUnresumedGame()
+void ConnectForm::SetAsideUnresumedGame(const std::string& why)
 {
     resume_ = ResumeStage::None;
     if (resumeText_.empty()) return;
     resumeText_.clear();
     const std::string opponent = game_.state().OpponentName;
     const std::string where = game_.SetSavedGameAside("not-resumed");
-    game_.host().ShowModemSystemMessage("The game kept with " + opponent + " is not the one " + opponent +
-                                        "'s machine kept, so a new game begins" +
-                                        (where.empty() ? "." : "; it was kept as " + where + "."));
+    const std::string reason = why.empty() ? " is not the one " + opponent + "'s machine kept"
+                                           : ", but " + opponent + "'s machine" + why;
+    // Told again once the new game is announced, which clears the window.
+    game_.modem().KeepNoticeForTheGame("The game kept with " + opponent + reason + ", so a new game begins" +
+                                       (where.empty() ? "." : "; it was kept as " + where + "."));
 }
 
 void ConnectForm::ReadyTick()
@@ -336,6 +348,9 @@ void ConnectForm::ReadyTick()
         return;
     }
     timer(ConnectTimer::ReadyToBegin).SetEnabled(false);
+    // This copy agreed to go on with the kept game, and the caller seats a new
+    // one instead: the kept game is set aside before the new one replaces it.
+    if (resume_ == ResumeStage::Agreed) SetAsideUnresumedGame(" did not go on with it");
     if (!s.IsCaller) SendGame("ReadyToBegin");
     game_.host().LetEventsRun();
     timer(ConnectTimer::GetModemMessage).SetEnabled(false);

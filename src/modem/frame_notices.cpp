@@ -43,10 +43,24 @@ std::string UnseatedFrameText(const std::string& body)
     return "The other machine sent " + QuotedFrame(body) + " before the game was seated; it was ignored.";
 }
 
-std::string LineDroppedGameKeptText(const std::string& opponent)
+std::string LineDropReasonText(const std::string& opponent, LineDrop why)
 {
-    return "The line to " + opponent + " dropped.  The game is kept: connect to " + opponent +
-           " again to go on with it.";
+    switch (why) {
+    case LineDrop::Flooded:
+        return opponent + "'s machine sent far more than the game can take, so the line to it was closed.";
+    case LineDrop::StoppedReading:
+        return opponent + "'s machine stopped taking the game, so the line to it was closed.";
+    case LineDrop::CarrierLost:
+        break;
+    }
+    return "";
+}
+
+std::string LineDroppedGameKeptText(const std::string& opponent, LineDrop why)
+{
+    const std::string keep = "The game is kept: connect to " + opponent + " again to go on with it.";
+    if (why == LineDrop::CarrierLost) return "The line to " + opponent + " dropped.  " + keep;
+    return LineDropReasonText(opponent, why) + "  " + keep;
 }
 
 std::string ResumeDuringPlayText(const std::string& body)

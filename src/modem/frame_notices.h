@@ -20,8 +20,17 @@ std::string QuotedFrame(const std::string& body);
 std::string UnreadFrameText(const std::string& body);
 // A move that arrived before the game it would belong to was seated.
 std::string UnseatedFrameText(const std::string& body);
+// Why a call ended during modem play.
+enum class LineDrop {
+    CarrierLost,     // the modem lost the carrier (the other side hung up, the line failed)
+    Flooded,         // the other machine sent far more than the game takes: this side hung up
+    StoppedReading,  // the other machine took nothing more while moves waited: this side hung up
+};
 // The disconnection box when the line dropped and the game is kept.
-std::string LineDroppedGameKeptText(const std::string& opponent);
+std::string LineDroppedGameKeptText(const std::string& opponent, LineDrop why = LineDrop::CarrierLost);
+// Why this side hung up, as the disconnection box's first sentence; "" for a
+// carrier lost.
+std::string LineDropReasonText(const std::string& opponent, LineDrop why);
 // A word of the resume handshake that arrived while a game is under way.
 std::string ResumeDuringPlayText(const std::string& body);
 // A move that arrived on the turn of `player`, which this machine plays.

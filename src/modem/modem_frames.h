@@ -20,10 +20,13 @@ inline constexpr std::size_t kMaxChatChars = 1000;
 // The longest frame worth waiting for: a chat frame of kMaxChatChars characters of
 // up to four bytes each, with its markers.
 inline constexpr std::size_t kMaxFrameBytes = 4 * kMaxChatChars + 64;
-// ModemInBuffer never holds more than this after an append. Frames come far
-// slower than the poll takes them, so only a flood or a frame that never ends
-// reaches it.
+// The received text that has made no complete frame yet never holds more than
+// this after an append: only noise or a frame that never ends reaches it.
 inline constexpr std::size_t kModemInBufferLimit = 2 * kMaxFrameBytes;
+// Complete frames waiting for the poll, which takes one a tick. A copy playing
+// the game sends a frame per move, the moves paced for the board to show them,
+// so a backlog past this is a machine that floods the line.
+inline constexpr std::size_t kMostFramesWaiting = 300;
 
 enum class FrameKind { Game, Chat };
 

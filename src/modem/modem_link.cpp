@@ -29,15 +29,46 @@ void ModemLink::SetPort(ModemPort* port)
 void ModemLink::AppendToModemInBuffer(const std::string& text)
 {
     modemInBuffer_ += text;
-    const std::size_t dropped = BoundModemInBuffer(modemInBuffer_);
-    droppedFront_ += dropped;
+    FindNewFrames();
+}
+
+void ModemLink::FindNewFrames()
+{
+    while (const auto found = FindFrame(std::string_view(modemInBuffer_).substr(tailStart_), scan_)) {
+        FoundFrame frame = *found;
+        frame.bodyStart += tailStart_;
+        frame.end += tailStart_;
+        waiting_.push_back(frame);
+        tailStart_ = frame.end;
+        scan_ = FrameScan{};
+    }
+    // The tail that has made no frame is bounded; the frames before it wait whole.
+    if (modemInBuffer_.size() - tailStart_ <= kModemInBufferLimit) return;
+    std::string tail = modemInBuffer_.substr(tailStart_);
+    const std::size_t dropped = BoundModemInBuffer(tail);
+    modemInBuffer_.replace(tailStart_, std::string::npos, tail);
     scan_.DroppedFront(dropped);
+}
+
+FoundFrame ModemLink::TakeFirstFrame(std::string& body)
+{
+    const FoundFrame frame = waiting_.front();
+    waiting_.pop_front();
+    body = modemInBuffer_.substr(frame.bodyStart, frame.bodyLength);
+    modemInBuffer_.erase(0, frame.end);
+    for (FoundFrame& later : waiting_) {
+        later.bodyStart -= frame.end;
+        later.end -= frame.end;
+    }
+    tailStart_ -= frame.end;
+    return frame;
 }
 
 void ModemLink::ClearModemInBuffer()
 {
-    droppedFront_ += modemInBuffer_.size();
     modemInBuffer_.clear();
+    waiting_.clear();
+    tailStart_ = 0;
     scan_ = FrameScan{};
 }
 
@@ -69,20 +100,12 @@ void ModemLink::OnComm(int code)
         game_.ReportingErrors([&] {
             switch (code) {
             case kCommEvReceive:
-                if (port_ && HasRoom()) AppendToModemInBuffer(port_->Input());
+                if (!port_) break;
+                AppendToModemInBuffer(port_->Input());
+                if (Flooded()) DropLine(LineDrop::Flooded);
                 break;
             case kCommEvCD:
-                if (port_ && !port_->CDHolding()) {
-                    if (game_.state().ModemGame && !GameSeated && carrierLostBeforeSeating_ &&
-                        carrierLostBeforeSeating_())
-                        break;
-                    ActOnFramesLeftBehind();
-                    // A game under way is kept for going on with it once the two
-                    // machines are connected again.
-                    lineDroppedGameKept_ = GameSeated && game_.state().ModemGame && game_.KeepGameAfterDroppedLine();
-                    UpdateModemMode(0);
-                    lineDroppedGameKept_ = false;
-                }
+                if (port_ && !port_->CDHolding()) LoseCarrier(LineDrop::CarrierLost);
                 break;
             case kCommEventCDTO:
                 game_.host().ShowMessage("Timed out.  Could not connect.", "Could not connect",
@@ -95,6 +118,12 @@ void ModemLink::OnComm(int code)
                                          MessageButtons::Ok, MessageIcon::None);
                 break;
             case kCommEventTxFull:
+                // The port took none of the text. In modem play that is a frame
+                // that cannot go: the other machine has stopped taking the game.
+                if (game_.state().ModemGame && port_ && port_->CDHolding()) {
+                    DropLine(LineDrop::StoppedReading);
+                    break;
+                }
                 game_.host().ShowMessage("Transmit Buffer overflow.", "Transmit Buffer overflow",
                                          MessageButtons::Ok, MessageIcon::None);
                 break;
@@ -106,21 +135,50 @@ void ModemLink::OnComm(int code)
     NormalPointer();
 }
 
+void ModemLink::LoseCarrier(LineDrop why)
+{
+    if (!GameSeated && carrierLostBeforeSeating_ && carrierLostBeforeSeating_()) return;
+    // A flood is not replayed: it is what ended the call.
+    if (why == LineDrop::Flooded)
+        ClearModemInBuffer();
+    else
+        ActOnFramesLeftBehind();
+    // A game under way is kept for going on with it once the two machines are
+    // connected again.
+    lineDroppedGameKept_ = GameSeated && game_.state().ModemGame && game_.KeepGameAfterDroppedLine();
+    lineDrop_ = why;
+    UpdateModemMode(0);
+    lineDroppedGameKept_ = false;
+    lineDrop_ = LineDrop::CarrierLost;
+}
+
+void ModemLink::DropLine(LineDrop why)
+{
+    if (port_ && port_->IsOpen()) {
+        port_->Close();
+        // Open again, on hook: a modem waiting for calls before the game is seated
+        // is set to answer again by its handler.
+        try {
+            port_->Open();
+        } catch (const KestroError&) {
+            // The port is gone; modem play ends all the same.
+        }
+    }
+    LoseCarrier(why);
+}
+
 void ModemLink::ActOnFramesLeftBehind()
 {
     // The other copy often hangs up right after its last message (a bank that
     // ends the game, then "No" to another game): what it sent before the carrier
     // went is still acted on, so that both boards end alike.
     if (!game_.state().ModemGame) return;
-    constexpr int kMostReads = 1000;   // 25,000 characters: more than the port and the buffer hold
-    constexpr int kMostFrames = 300;   // more complete frames than the bounded buffer holds
-    for (int read = 0; port_ && port_->IsOpen() && port_->InBufferCount() > 0 && read < kMostReads; ++read)
+    constexpr int kMostReads = 1000;  // 25,000 characters: more than the port holds
+    for (int read = 0; port_ && port_->IsOpen() && port_->InBufferCount() > 0 && read < kMostReads && !Flooded(); ++read)
         AppendToModemInBuffer(port_->Input());
-    for (int taken = 0; taken < kMostFrames && game_.state().ModemGame && !game_.ended(); ++taken) {
-        if (!FindFrame(modemInBuffer_)) break;
-        const std::size_t before = modemInBuffer_.size();
+    for (std::size_t taken = 0; taken <= kMostFramesWaiting && game_.state().ModemGame && !game_.ended(); ++taken) {
+        if (waiting_.empty() || polling_) break;  // a poll under way takes the rest on its own ticks
         PollModem();
-        if (modemInBuffer_.size() == before) break;  // a poll already under way took nothing
     }
 }
 
@@ -128,19 +186,19 @@ void ModemLink::PollModem()
 {
     // Letting events run inside a dispatch may fire the poll's timer again; that
     // tick waits for the next one, so frames stay one at a time and in order.
-    if (polling_) return;
-    const auto frame = FindFrame(modemInBuffer_, scan_);
-    if (!frame) return;
+    if (polling_ || waiting_.empty()) return;
     {
         struct PollInProgress {
             bool& flag;
             explicit PollInProgress(bool& f) : flag(f) { flag = true; }
             ~PollInProgress() { flag = false; }
         } inProgress(polling_);
-        const std::uint64_t droppedBefore = droppedFront_;
-        const std::string body = modemInBuffer_.substr(frame->bodyStart, frame->bodyLength);
+        // The frame leaves the buffer before it is acted on: an error while it
+        // is acted on is reported, and it is not read again on the next tick.
+        std::string body;
+        const FoundFrame frame = TakeFirstFrame(body);
         try {
-            if (frame->kind == FrameKind::Game) {
+            if (frame.kind == FrameKind::Game) {
                 if (!body.empty()) ActOnGameMessage(ReadGameMessage(body), body);
             } else {
                 game_.host().LetEventsRun();
@@ -148,14 +206,16 @@ void ModemLink::PollModem()
                     game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
             }
         } catch (const KestroError& error) {
-            // An error while a frame is acted on is reported and the frame goes
-            // with the others: left in the buffer it would be read again on every tick.
             game_.ReportError(error);
         }
-        ConsumeFrame(frame->end, droppedBefore);
     }
-    TakeWaitingText();
     if (auto action = std::exchange(afterPoll_, nullptr)) game_.ReportingErrors(action);
+}
+
+void ModemLink::KeepNoticeForTheGame(const std::string& text)
+{
+    game_.host().ShowModemSystemMessage(text);
+    noticesForTheGame_.push_back(text);
 }
 
 void ModemLink::RunAfterPoll(std::function<void()> action)
@@ -164,35 +224,6 @@ void ModemLink::RunAfterPoll(std::function<void()> action)
         afterPoll_ = std::move(action);
     else
         action();
-}
-
-bool ModemLink::HasRoom()
-{
-    // Full of frames the poll has still to take: the rest waits in the port,
-    // which holds the sender back (the serial line's handshake, TCP's window).
-    // Without a complete frame the text is read on, and the bound drops noise.
-    return modemInBuffer_.size() + kPortInputChunk <= kModemInBufferLimit || !FindFrame(modemInBuffer_, scan_);
-}
-
-void ModemLink::TakeWaitingText()
-{
-    if (!CommEventsEnabled) return;
-    for (int read = 0; port_ && port_->IsOpen() && port_->InBufferCount() > 0 && HasRoom(); ++read) {
-        if (read > int(kModemInBufferLimit)) break;  // a port that never empties
-        AppendToModemInBuffer(port_->Input());
-    }
-}
-
-void ModemLink::ConsumeFrame(std::size_t end, std::uint64_t droppedBefore)
-{
-    // Only the event handler appends while a frame is acted on; whatever was
-    // dropped from the front meanwhile (the buffer emptied at the end of a game,
-    // the bound) is no longer there to trim.
-    const std::uint64_t droppedSince = droppedFront_ - droppedBefore;
-    if (droppedSince >= end) return;
-    const std::size_t left = end - std::size_t(droppedSince);
-    modemInBuffer_.erase(0, std::min(left, modemInBuffer_.size()));
-    scan_ = FrameScan{};  // what follows the frame was not searched yet
 }
 
 bool ModemLink::CurrentPlayerIsRemote() const

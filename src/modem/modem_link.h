@@ -5,11 +5,14 @@
 // and leaving modem play, and resetting the modem. Each copy of the game owns one.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
+#include "frame_notices.h"
 #include "modem_frames.h"
 #include "modem_messages.h"
 
@@ -30,11 +33,18 @@ public:
     void SetPort(ModemPort* port);
     ModemPort* port() const { return port_; }
 
-    // Characters received and not yet taken by the poll.
+    // Characters received and not yet taken by the poll: the complete frames
+    // waiting, in order, then whatever has not made a frame yet.
     const std::string& ModemInBuffer() const { return modemInBuffer_; }
-    // Appends received characters, keeping the buffer bounded (the event handler's work).
+    // Complete frames waiting for the poll.
+    std::size_t FramesWaiting() const { return waiting_.size(); }
+    // Appends received characters (the event handler's work). The text after the
+    // last complete frame stays within kModemInBufferLimit; the frames wait
+    // whole, up to kMostFramesWaiting (past it, Flooded()).
     void AppendToModemInBuffer(const std::string& text);
     void ClearModemInBuffer();
+    // More frames wait than a copy playing the game ever leaves waiting.
+    bool Flooded() const { return waiting_.size() > kMostFramesWaiting; }
 
     // Sends one game message (isGame) or one chat line; an empty chat line sends nothing.
     void SendModemText(const std::string& text, bool isGame);
@@ -47,11 +57,16 @@ public:
     // with its standings and the dialogs of the next game) must not run inside
     // the poll, which takes no frame until it returns.
     void RunAfterPoll(std::function<void()> action);
+    // A notice of the handshake (Modem Messages) that stays for the game: it is
+    // shown now, and again when the game's first player is announced, which
+    // clears the window.
+    void KeepNoticeForTheGame(const std::string& text);
+    std::vector<std::string> TakeNoticesForTheGame() { return std::exchange(noticesForTheGame_, {}); }
     // -1 enters modem play; any other value leaves it, hangs up and tells the user.
     void UpdateModemMode(int on);
     // Who takes a carrier lost before the game is seated, instead of the end of
     // modem play: a handler answering true has taken it (the connection dialog
-    // waiting for calls goes back to waiting). Null: nobody.
+    // waiting for calls goes on waiting). Null: nobody.
     void SetCarrierLostBeforeSeating(std::function<bool()> handler) { carrierLostBeforeSeating_ = std::move(handler); }
     // Resets the modem in two rounds and leaves the port closed; false after an error.
     bool OpenModemPort();
@@ -86,6 +101,12 @@ public:
     }
 
 private:
+    // The carrier is gone: a call before seating goes to its handler; else what
+    // arrived before is acted on, and modem play ends, a game under way kept.
+    void LoseCarrier(LineDrop why);
+    // Hangs up the call (the port closed and opened again, the modem reset by its
+    // own side of it), then as LoseCarrier.
+    void DropLine(LineDrop why);
     // Acts on every complete frame already received, when the carrier has gone.
     void ActOnFramesLeftBehind();
     void ActOnGameMessage(const GameMessage& message, const std::string& body);
@@ -94,27 +115,31 @@ private:
     void ActOnRoll(const RollFields& roll);
     bool CurrentPlayerIsRemote() const;
     void ShowPortError(int number);
-    void ConsumeFrame(std::size_t end, std::uint64_t droppedBefore);
-    // Whether the received text takes more from the port now.
-    bool HasRoom();
-    // After a frame is taken: what waits in the port, as far as there is room.
-    void TakeWaitingText();
+    // Moves the complete frames at the end of ModemInBuffer into the waiting
+    // list, then bounds the text after them.
+    void FindNewFrames();
+    // Takes the first waiting frame out of ModemInBuffer.
+    FoundFrame TakeFirstFrame(std::string& body);
     void NormalPointer();
 
     KestroGame& game_;
     ModemPort* port_ = nullptr;
     std::string modemInBuffer_;
-    // How far the poll has searched ModemInBuffer without finding a frame: each
-    // poll searches only what arrived since, whatever the buffer holds.
+    // The complete frames in ModemInBuffer, in order; the text from tailStart_ on
+    // has made no frame yet.
+    std::deque<FoundFrame> waiting_;
+    std::size_t tailStart_ = 0;
+    // How far the tail has been searched without finding a frame: each append
+    // searches only what arrived since.
     FrameScan scan_;
-    // Bytes ever dropped from the buffer's front other than by the poll's own
-    // trimming, so that a poll that let events run trims only what it took.
-    std::uint64_t droppedFront_ = 0;
     bool polling_ = false;
     std::function<void()> afterPoll_;
     std::function<bool()> carrierLostBeforeSeating_;
-    // While the carrier's loss is handled: the game under way was kept.
+    // While the carrier's loss is handled: the game under way was kept, and why
+    // the line went.
     bool lineDroppedGameKept_ = false;
+    LineDrop lineDrop_ = LineDrop::CarrierLost;
+    std::vector<std::string> noticesForTheGame_;
 };
 
 } // namespace kestro

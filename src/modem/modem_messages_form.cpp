@@ -37,6 +37,12 @@ ModemMessagesPlace FirstModemMessagesPlace(const ScreenArea& screen, const Windo
     if (right + kModemMessagesWidthTwips <= screen.width) return {float(right), top};
     const int left = mainWindow.left - kGap - kModemMessagesWidthTwips;
     if (left >= 0) return {float(left), top};
+    // No room beside it: below the main window, else above it, level with its left edge.
+    const float under = float(std::clamp(mainWindow.left, 0, std::max(0, screen.width - kModemMessagesWidthTwips)));
+    const int below = mainWindow.top + mainWindow.height + kGap;
+    if (below + kModemMessagesHeightTwips <= screen.height) return {under, float(below)};
+    const int above = mainWindow.top - kGap - kModemMessagesHeightTwips;
+    if (above >= 0) return {under, float(above)};
     return centred;
 }
 

@@ -26,8 +26,8 @@ float CentredModemMessagesLeft(int screenWidthTwips);
 float CentredModemMessagesTop(int screenHeightTwips);
 
 // The window's place when none is stored: beside the main window (to its right,
-// else to its left) where the screen has room, so that it covers neither the
-// dice nor the buttons; centred on the screen otherwise.
+// else to its left) where the screen has room, else below it or above it, so
+// that it covers neither the dice nor the buttons; centred on the screen otherwise.
 struct ModemMessagesPlace {
     float left = 0;
     float top = 0;

@@ -51,11 +51,12 @@ void ModemLink::UpdateModemMode(int on)
     game_.computer().StopPlaying();
     if (port_ && port_->IsOpen()) OpenModemPort();
     if (on != -1 && wasModemGame) {
+        const std::string reason = LineDropReasonText(s.OpponentName, lineDrop_);
         if (lineDroppedGameKept_)
-            game_.host().ShowMessage(LineDroppedGameKeptText(s.OpponentName), "Disconnected from " + s.OpponentName, MessageButtons::Ok,
+            game_.host().ShowMessage(LineDroppedGameKeptText(s.OpponentName, lineDrop_), "Disconnected from " + s.OpponentName, MessageButtons::Ok,
                                      MessageIcon::Information);
         else if (!s.OpponentName.empty())
-            game_.host().ShowMessage("You were disconnected from " + s.OpponentName,
+            game_.host().ShowMessage(reason.empty() ? "You were disconnected from " + s.OpponentName : reason,
                                      "Disconnected from " + s.OpponentName, MessageButtons::Ok,
                                      MessageIcon::Information);
         else

@@ -17,12 +17,10 @@ std::string UpperTrimmed(std::string_view line)
     return upper;
 }
 
-} // namespace
-
-std::optional<std::string> FinalResultCode(std::string_view received)
+// The result code of each ended line of `received`, in capitals, in order, up
+// to the first final one; `take` answers true to stop there.
+template <class Take> void ForEachResultLine(std::string_view received, Take take)
 {
-    static const std::array<std::string_view, 5> kResults = {"BUSY", "NO CARRIER", "NO ANSWER", "NO DIALTONE",
-                                                             "ERROR"};
     constexpr std::size_t kLongestLine = 16;  // longer lines are no result code
     std::size_t start = 0;
     for (std::size_t i = 0; i < received.size(); ++i) {
@@ -32,10 +30,40 @@ std::optional<std::string> FinalResultCode(std::string_view received)
         if (line.empty() || line.size() > kLongestLine) continue;
         std::string word = UpperTrimmed(line);
         if (word == "NO DIAL TONE") word = "NO DIALTONE";
-        for (std::string_view result : kResults)
-            if (word == result) return word;
+        if (take(word)) return;
     }
-    return std::nullopt;
+}
+
+bool IsFinalResult(const std::string& word)
+{
+    static const std::array<std::string_view, 5> kResults = {"BUSY", "NO CARRIER", "NO ANSWER", "NO DIALTONE",
+                                                             "ERROR"};
+    for (std::string_view result : kResults)
+        if (word == result) return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<std::string> FinalResultCode(std::string_view received)
+{
+    std::optional<std::string> found;
+    ForEachResultLine(received, [&](const std::string& word) {
+        if (IsFinalResult(word)) found = word;
+        return found.has_value();
+    });
+    return found;
+}
+
+bool AnsweredBeforeFinalResult(std::string_view received)
+{
+    bool answered = false, ended = false;
+    ForEachResultLine(received, [&](const std::string& word) {
+        ended = IsFinalResult(word);
+        if (word.rfind("CONNECT", 0) == 0 && (word.size() == 7 || word[7] == ' ')) answered = true;
+        return ended;
+    });
+    return answered && ended;
 }
 
 } // namespace kestro

@@ -14,5 +14,8 @@ namespace kestro {
 // ("NO DIALTONE" for both spellings). Nothing when there is none. A line not yet
 // ended by a carriage return or line feed does not count.
 std::optional<std::string> FinalResultCode(std::string_view received);
+// Whether a "CONNECT" result (with or without its speed) comes on a line before
+// that final result: the call was answered before it ended.
+bool AnsweredBeforeFinalResult(std::string_view received);
 
 } // namespace kestro

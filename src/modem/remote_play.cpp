@@ -3,6 +3,7 @@
 #include "remote_play.h"
 
 #include "game/kestro_game.h"
+#include "modem_link.h"
 
 namespace kestro {
 
@@ -38,6 +39,7 @@ void AnnounceFirstPlayer(KestroGame& game)
     Host& host = game.host();
     host.ClearModemMessages();
     s.FirstPlayerAnnouncePending = false;
+    for (const std::string& notice : game.modem().TakeNoticesForTheGame()) host.ShowModemSystemMessage(notice);
     game.ReportingErrors([&] {
         host.ShowModemSystemMessage(FirstPlayerText(s));
         if (s.RandomPlayerOrder != "Y") host.LetEventsRun();

@@ -84,14 +84,20 @@ void CheckCopy(SeatedCopy& copy, const std::string& input)
     for (const PlayerRecord& player : s.Players)
         if (player.Score < 0) Fail("negative score", input);
     if (s.OpponentName.size() > 4 * 15) Fail("opponent name too long", input);
-    if (copy.game.modem().ModemInBuffer().size() > kModemInBufferLimit) Fail("buffer past its limit", input);
+    // The frames waiting are bounded (past the bound the line is closed), and so
+    // is the text after them; a frame itself is never longer than that text may be.
+    const ModemLink& link = copy.game.modem();
+    if (link.FramesWaiting() > kMostFramesWaiting) Fail("more frames waiting than the bound", input);
+    if (link.ModemInBuffer().size() > (link.FramesWaiting() + 1) * (kModemInBufferLimit + 2 * kLongestMarker))
+        Fail("buffer past its limit", input);
 }
 
 // Polls once; a poll that finds a complete frame must take it.
 void PollAndCheck(SeatedCopy& copy, const std::string& input)
 {
     const std::string& buffer = copy.game.modem().ModemInBuffer();
-    const bool complete = FindFrame(buffer).has_value();
+    const bool complete = copy.game.modem().FramesWaiting() > 0;
+    if (complete != FindFrame(buffer).has_value()) Fail("the frames waiting are not the frames in the buffer", input);
     const std::size_t before = buffer.size();
     const std::size_t errors = copy.host.modemMessages.size(), chats = copy.host.chats.size();
     const auto rolled = copy.game.state().DieValue;
@@ -129,8 +135,8 @@ void RunInput(const std::string& input, uint64_t seed)
         if (sizes() % 3 == 0) PollAndCheck(copy, input);
     }
     // Each poll takes a frame, so the buffer drains in fewer polls than it has bytes.
-    for (std::size_t polls = 0; !copy.game.ended() && FindFrame(copy.game.modem().ModemInBuffer()); ++polls) {
-        if (polls > kModemInBufferLimit) Fail("the poll does not drain the buffer", input);
+    for (std::size_t polls = 0; !copy.game.ended() && copy.game.modem().FramesWaiting() > 0; ++polls) {
+        if (polls > kMostFramesWaiting) Fail("the poll does not drain the buffer", input);
         PollAndCheck(copy, input);
     }
 }
@@ -211,6 +217,11 @@ std::string RandomInput(std::mt19937_64& random)
         }
     }
     if (random() % 50 == 0) input += std::string(random() % (3 * kModemInBufferLimit), char('a' + random() % 26));
+    if (random() % 200 == 0) {
+        // A flood: more frames than the link lets wait.
+        const std::string frame = random() % 2 ? ChatFrame("spam") : GameFrame(kBodies[random() % kBodies.size()]);
+        for (std::size_t n = kMostFramesWaiting - 20 + random() % 40; n > 0; --n) input += frame;
+    }
     return input;
 }
 
@@ -236,7 +247,7 @@ int main(int argc, char** argv)
             copy.port.SendFromFarEnd(corpus[i].substr(0, cut));
             PollAndCheck(copy, corpus[i]);
             copy.port.SendFromFarEnd(corpus[i].substr(cut));
-            while (FindFrame(copy.game.modem().ModemInBuffer()) && !copy.game.ended()) PollAndCheck(copy, corpus[i]);
+            while (copy.game.modem().FramesWaiting() > 0 && !copy.game.ended()) PollAndCheck(copy, corpus[i]);
         }
     }
     std::mt19937_64 random(20261216);

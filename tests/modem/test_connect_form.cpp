@@ -65,6 +65,7 @@ private slots:
     void finalResultsEndTheAttemptAtOnce_data();
     void finalResultsEndTheAttemptAtOnce();
     void builtInModemFailuresAreToldAtOnce();
+    void aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting_data();
     void aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting();
     void fieldHandlers();
     void dialString_data();
@@ -431,7 +432,9 @@ void TestConnectForm::finalResultsEndTheAttemptAtOnce()
 
 // The built-in modem gives its answer at once: a call to a host where nothing
 // listens ends with "NO ANSWER", to a name that does not resolve with "NO
-// CARRIER", and an answer port that another program holds with "ERROR".
+// CARRIER", to a host that answers and hangs up at once with "CONNECT" then "NO
+// CARRIER" (told as such, not as a busy line), and an answer port that another
+// program holds with "ERROR".
 void TestConnectForm::builtInModemFailuresAreToldAtOnce()
 {
     for (const char* host : {"bob.example", "nobody.example"}) {
@@ -445,6 +448,29 @@ void TestConnectForm::builtInModemFailuresAreToldAtOnce()
         QCOMPARE(line.caller.host.texts(),
                  (std::vector<std::string>{(refused ? "Nobody answered at " : "No modem answered at ") +
                                            std::string(host) + "."}));
+    }
+    {
+        // A listener that accepts and hangs up at once, without a word.
+        struct HangsUp : NetworkEvents {
+            Network* network = nullptr;
+            void OnConnected(ConnectionId) override {}
+            void OnDialFailed(ConnectionId, DialFailure) override {}
+            void OnIncoming(ConnectionId id) override { network->Close(id); }
+            void OnData(ConnectionId, const std::string&) override {}
+            void OnClosed(ConnectionId) override {}
+        } hangsUp;
+        HayesConnectPair line;
+        std::unique_ptr<Network> rude = line.net.NewEndpoint({"rude.example"});
+        hangsUp.network = rude.get();
+        rude->SetEvents(&hangsUp);
+        QVERIFY(rude->Listen(29870));
+        line.caller.settings.WriteSetting("Modem", "PhoneNumber", "rude.example");
+        line.caller.form.Load();
+        line.caller.form.ClickConnect();
+        line.Pass(3000);
+        QCOMPARE(line.caller.form.status(), std::string("NO CARRIER"));
+        QCOMPARE(line.caller.host.texts(),
+                 std::vector<std::string>{"The other machine at rude.example answered and hung up."});
     }
     HayesConnectPair line;
     std::unique_ptr<Network> other = line.net.NewEndpoint({"bob.example"});
@@ -461,10 +487,24 @@ void TestConnectForm::builtInModemFailuresAreToldAtOnce()
 
 // A call answered on the built-in modem that drops before the game is seated (a
 // port scan: connect, then close) puts the answering dialog back to waiting,
-// still listening, with no disconnection box; once the carrier came the status
-// line no longer said it waits. The real caller then gets through.
+// still listening, with no disconnection box, however short the call: when the
+// dialog saw the carrier, its status line no longer said it waits meanwhile;
+// when the call came and went between two of its ticks, it never knew. Then the
+// real caller gets through.
+void TestConnectForm::aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting_data()
+{
+    QTest::addColumn<int>("calls");
+    QTest::addColumn<int>("standMs");  // how long each call stands once connected
+    QTest::newRow("seen by the dialog, twice") << 2 << 4000;
+    QTest::newRow("closed at once") << 1 << 0;
+    QTest::newRow("closed after 50 ms") << 3 << 50;
+    QTest::newRow("300 in a tight loop") << 300 << 0;
+}
+
 void TestConnectForm::aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting()
 {
+    QFETCH(int, calls);
+    QFETCH(int, standMs);
     struct Scanner : NetworkEvents {
         bool connected = false;
         void OnConnected(ConnectionId) override { connected = true; }
@@ -480,20 +520,30 @@ void TestConnectForm::aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting()
     line.answerer.form.ClickConnect();
     line.Pass(2000);
     QCOMPARE(line.answerer.form.status(), std::string("Waiting for call..."));
-    for (int scan = 0; scan < 2; ++scan) {
+    const bool seen = standMs >= 1000;
+    for (int scan = 0; scan < calls; ++scan) {
         const ConnectionId id = scanEnd->Dial("bob.example", 29870);
-        line.Pass(4000);  // the ring, the answer, the carrier
+        // The modems and the network alone: the dialogs' ticks come later.
+        for (int ms = 0; ms < 100 && !scanner.connected; ++ms) line.modems.Advance(1);
         QVERIFY(scanner.connected);
-        QVERIFY(line.answererModem.CDHolding());
-        QCOMPARE(line.answerer.form.status(), std::string("Connecting..."));
+        if (seen) {
+            line.Pass(standMs);  // the ring, the answer, the carrier
+            QVERIFY(line.answererModem.CDHolding());
+            QCOMPARE(line.answerer.form.status(), std::string("Connecting..."));
+        } else {
+            line.modems.Advance(standMs);
+        }
         scanEnd->Close(id);
         scanner.connected = false;
-        line.Pass(2000);
-        QCOMPARE(line.answerer.form.status(), std::string("Waiting for call..."));
-        QVERIFY(line.answerer.form.timer(ConnectTimer::Connect).enabled());
+        if (seen || scan + 1 == calls) line.Pass(2000);
+        else line.modems.Advance(2);
+        if (seen || scan + 1 == calls) {
+            QCOMPARE(line.answerer.form.status(), std::string("Waiting for call..."));
+            QVERIFY(line.answerer.form.timer(ConnectTimer::Connect).enabled());
+        }
         QVERIFY(!line.answerer.state().ModemGame);
         QVERIFY(line.answerer.host.script.messages.empty());
-        QVERIFY(line.answerer.port.IsOpen() || line.answererModem.IsOpen());
+        QVERIFY(line.answererModem.IsOpen() && line.answererModem.listening());
     }
     line.caller.form.Load();
     line.caller.form.ClickConnect();

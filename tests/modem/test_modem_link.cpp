@@ -312,7 +312,12 @@ private slots:
         QTest::newRow("carrier still up") << 5 << true << "no box" << "";
         QTest::newRow("carrier time-out") << 1007 << true << "box:Could not connect/Timed out.  Could not connect." << reset;
         QTest::newRow("receive overflow") << 1008 << true << "box:Receive Buffer overflow/Receive Buffer overflow." << "";
-        QTest::newRow("transmit full") << 1010 << true << "box:Transmit Buffer overflow/Transmit Buffer overflow." << "";
+        // In a call, a frame the port would not take: the other machine stopped
+        // reading, and the line is closed rather than a move lost.
+        QTest::newRow("transmit full in a call") << 1010 << true
+            << "box:Disconnected from Bob/Bob's machine stopped taking the game, so the line to it was closed." << reset;
+        QTest::newRow("transmit full, the call gone") << 1010 << false
+            << "box:Disconnected from Bob/You were disconnected from Bob box:Transmit Buffer overflow/Transmit Buffer overflow." << reset;
         QTest::newRow("another code") << 3 << true << "no box" << "";
     }
 
@@ -331,7 +336,8 @@ private slots:
         QCOMPARE(QString::fromStdString(f.TakeWritten()), written);
         QCOMPARE(f.host.connectStatusHidden, code == 1007 ? 1 : 0);
         QVERIFY(!f.state().busyPointer);
-        if (code == 1007 || code == 1008 || code == 1010) QCOMPARE(f.host.script.messages[0].icon, MessageIcon::None);
+        if (code == 1007 || code == 1008 || (code == 1010 && !carrier))
+            QCOMPARE(f.host.script.messages.back().icon, MessageIcon::None);
 
         // With events off the handler only restores the pointer.
         ModemFixture off;
@@ -633,16 +639,20 @@ private slots:
         QVERIFY(f.host.sent.empty() && f.port.written.empty());
     }
 
-    // A received name gets the rules of a typed one: broken UTF-8 replaced,
-    // control characters dropped, 15 characters (not bytes) kept.
+    // A received name gets the rules of a typed one: broken UTF-8 replaced by
+    // U+FFFD, never two in a row, control characters dropped, 15 characters (not
+    // bytes) kept.
     void receivedNamesAreCleaned_data()
     {
         QTest::addColumn<QByteArray>("sent");
         QTest::addColumn<QString>("name");
         QTest::newRow("line break") << QByteArray("Bo\r\nb") << "Bob";
         QTest::newRow("tab, escape and C1 control") << QByteArray("\tB\x1b[2Jo\xc2\x85" "b") << "B[2Job";
-        QTest::newRow("stray continuation bytes") << QByteArray(900, '\x80') << QString(15, QChar(0xFFFD));
-        QTest::newRow("overlong and surrogate") << QByteArray("\xc0\xaf" "A\xed\xa0\x80") << "\uFFFD\uFFFDA\uFFFD\uFFFD\uFFFD";
+        QTest::newRow("stray continuation bytes") << QByteArray(900, '\x80') << QString(1, QChar(0xFFFD));
+        QTest::newRow("overlong and surrogate") << QByteArray("\xc0\xaf" "A\xed\xa0\x80") << "\uFFFDA\uFFFD";
+        QTest::newRow("broken runs between letters")
+            << QByteArray("B\xff\xfe\xfdo\x80" "b\xc3") << "B\uFFFDo\uFFFDb\uFFFD";
+        QTest::newRow("after a U+FFFD sent as such") << QByteArray("\xef\xbf\xbd\x80") << "\uFFFD";
         QTest::newRow("letters beyond one byte") << QByteArray("Zo\xc3\xab \xf0\x9f\x8e\xb2 M\xc3\xbcller-Sch\xc3\xb6n")
                                                  << QString::fromUtf8("Zo\u00eb \U0001F3B2 M\u00fcller-Sc");
     }
@@ -756,10 +766,10 @@ private slots:
         QCOMPARE(f.host.chats.back().second, line);
     }
 
-    // Frames that come faster than the poll takes them wait in the port rather
-    // than being dropped: ten chat lines of 1,000 four-byte characters and a roll,
+    // Frames that come faster than the poll takes them wait whole rather than
+    // being dropped: ten chat lines of 1,000 four-byte characters and a roll,
     // arrived at once, are all taken whole, in order, one per poll.
-    void framesWaitInThePortRatherThanBeingDropped()
+    void framesWaitWholeUntilTaken()
     {
         ModemFixture f;
         f.state().CurrentPlayer = 1;
@@ -770,12 +780,8 @@ private slots:
         arriving += GameFrameOf("ROLL=522336F");
         f.random.PushFaces({1, 1, 1, 1, 1, 1});
         f.Receive(arriving);
-        std::size_t largest = 0;
-        for (int poll = 0; poll < 11; ++poll) {
-            largest = std::max(largest, f.buffer().size());
-            f.Poll();
-        }
-        QVERIFY(largest <= kModemInBufferLimit);
+        QCOMPARE(f.game.modem().FramesWaiting(), std::size_t(11));
+        for (int poll = 0; poll < 11; ++poll) f.Poll();
         QCOMPARE(f.host.chats.size(), std::size_t(10));
         for (int i = 0; i < 10; ++i)
             QVERIFY(f.host.chats[std::size_t(i)].second == std::to_string(i) + line.substr(0, line.size() - 4));

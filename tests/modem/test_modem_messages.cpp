@@ -262,33 +262,45 @@ private slots:
     // stored or the stored text does not read (reported: a box outside a modem
     // game, a system message in one).
     // With no place stored, the window stands beside the main window where the
-    // screen has room: right of it, else left of it, else centred; its top level
-    // with the main window's, but on the screen.
+    // screen has room: right of it, else left of it (its top level with the main
+    // window's, but on the screen), else below it, else above it (level with its
+    // left edge), else centred. A main window of 5700 twips' height.
     void firstPlaceBesideTheMainWindow_data()
     {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<int>("screenHeight");
         QTest::addColumn<int>("mainLeft");
         QTest::addColumn<int>("mainTop");
         QTest::addColumn<int>("mainWidth");
         QTest::addColumn<float>("wantLeft");
         QTest::addColumn<float>("wantTop");
+        const int w = 1920 * 15, h = 1080 * 15;
         const float centredLeft = (1920 * 15 - 5985) / 2.0f, centredTop = (1080 * 15 - 4275) / 2.0f;
-        QTest::newRow("main window unknown") << 0 << 0 << 0 << centredLeft << centredTop;
-        QTest::newRow("room on the right") << 6000 << 3000 << 7200 << 13320.0f << 3000.0f;
-        QTest::newRow("room on the left only") << 20000 << 3000 << 7200 << 13895.0f << 3000.0f;
-        QTest::newRow("no room either side") << 3000 << 3000 << 21000 << centredLeft << centredTop;
-        QTest::newRow("main window low on the screen") << 0 << 15000 << 7200 << 7320.0f << float(1080 * 15 - 4275);
-        QTest::newRow("main window above the screen") << 0 << -600 << 7200 << 7320.0f << 0.0f;
+        QTest::newRow("main window unknown") << w << h << 0 << 0 << 0 << centredLeft << centredTop;
+        QTest::newRow("room on the right") << w << h << 6000 << 3000 << 7200 << 13320.0f << 3000.0f;
+        QTest::newRow("room on the left only") << w << h << 20000 << 3000 << 7200 << 13895.0f << 3000.0f;
+        QTest::newRow("no room either side: below") << w << h << 3000 << 3000 << 21000 << 3000.0f << 8820.0f;
+        QTest::newRow("no room beside or below: above") << w << h << 3000 << 10000 << 21000 << 3000.0f << 5605.0f;
+        QTest::newRow("no room anywhere") << 1024 * 15 << 768 * 15 << 3000 << 3000 << 12000
+                                          << (1024 * 15 - 5985) / 2.0f << (768 * 15 - 4275) / 2.0f;
+        QTest::newRow("main window low on the screen") << w << h << 0 << 15000 << 7200 << 7320.0f << float(1080 * 15 - 4275);
+        QTest::newRow("main window above the screen") << w << h << 0 << -600 << 7200 << 7320.0f << 0.0f;
+        // 1280 x 1024, the main window centred: 402 pixels on each side, 407 needed.
+        QTest::newRow("1280 x 1024, centred main window") << 1280 * 15 << 1024 * 15 << 402 * 15 << 322 * 15 << 476 * 15
+                                                        << float(402 * 15) << float(322 * 15 + 5700 + 120);
     }
 
     void firstPlaceBesideTheMainWindow()
     {
+        QFETCH(int, screenWidth);
+        QFETCH(int, screenHeight);
         QFETCH(int, mainLeft);
         QFETCH(int, mainTop);
         QFETCH(int, mainWidth);
         QFETCH(float, wantLeft);
         QFETCH(float, wantTop);
         const ModemMessagesPlace place =
-            FirstModemMessagesPlace({1920 * 15, 1080 * 15}, {mainLeft, mainTop, mainWidth, 5700});
+            FirstModemMessagesPlace({screenWidth, screenHeight}, {mainLeft, mainTop, mainWidth, 5700});
         QCOMPARE(place.left, wantLeft);
         QCOMPARE(place.top, wantTop);
     }

@@ -11,6 +11,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <optional>
 
 using namespace kestro;
@@ -225,7 +226,107 @@ private slots:
         }
         QCOMPARE(line.aliceStore.aside[0].second, alicesSave);
         QCOMPARE(line.bobStore.aside[0].second, bobsSave);
-        QVERIFY(line.alice.host.modemMessages.back().starts_with("The game kept with Bob is not the one"));
+        // The notice is still in the Modem Messages window once the new game's
+        // first player is announced (as the main window comes up), on both sides.
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            m->game.Activate();
+            const std::string other = m == &line.alice ? "Bob" : "Alice";
+            const std::vector<std::string>& shown = m->host.modemWindow;
+            QVERIFY(m->host.modemMessagesCleared > 0);
+            QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
+                return text.starts_with("The game kept with " + other + " is not the one") &&
+                       text.find("; it was kept as ") != std::string::npos;
+            }));
+            QVERIFY(shown.back().find("go first") != std::string::npos);
+        }
+    }
+
+    // Bob's copy agreed to go on with the kept game, then the caller seated a
+    // new one instead of confirming: Bob's kept game is set aside whole, not
+    // overwritten, and Bob is told.
+    void aNewGameAfterAnAgreedOfferSetsTheKeptGameAside()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Cut();
+        const std::string kept = *line.bobStore.text;
+        GameState saved;
+        RestoreSavedGame(kept, saved);
+
+        ConnectMachine& bob = line.bob;
+        bob.port.JoinTo(nullptr);
+        bob.settings.WriteSetting("Modem", "ConnectMode", "1");
+        line.bobFormClock.reset();
+        line.bobForm.emplace(bob.game);
+        line.bobFormClock.emplace(*line.bobForm);
+        line.bobForm->Load();
+        line.bobForm->ClickConnect();
+        bob.host.sent.clear();
+        line.Pass(1100);
+        bob.port.SetCarrier(true);
+        bob.port.SendFromFarEnd(GameFrameOf("OpponentName=Alice") + GameFrameOf("YouAreFirst=NN") +
+                                GameFrameOf(ResumeOfferBody(SharedGameDigest(saved))));
+        line.Pass(4000);
+        QCOMPARE(bob.host.sent.back(), ResumeReplyBody(true, SharedGameDigest(saved)));
+        QVERIFY(line.bobStore.aside.empty());
+        bob.port.SendFromFarEnd(GameFrameOf("PlayerOrder=212") + GameFrameOf("ReadyToBegin"));
+        line.Pass(4000);
+        QVERIFY(line.bobForm->ConnectCompleted());
+        QCOMPARE(bob.state().Players[0].Score + bob.state().Players[1].Score, 0);
+        QCOMPARE(line.bobStore.aside.size(), std::size_t(1));
+        QCOMPARE(line.bobStore.aside[0].first, std::string("not-resumed"));
+        QCOMPARE(line.bobStore.aside[0].second, kept);
+        bob.game.Activate();
+        const std::vector<std::string>& shown = bob.host.modemWindow;
+        QVERIFY(std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
+            return text.starts_with("The game kept with Alice, but Alice's machine did not go on with it, so a new "
+                                    "game begins; it was kept as ");
+        }));
+    }
+
+    // The line closed by this side because the other machine flooded it, or
+    // stopped taking the game: the game is kept as for a dropped line, the box
+    // says why, and the next call takes it up.
+    void aFloodOrAStalledPeerClosesTheLineAndKeepsTheGame_data()
+    {
+        QTest::addColumn<bool>("flood");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("flood") << true << "Bob's machine sent far more than the game can take, so the line to it was closed.";
+        QTest::newRow("stopped taking the game") << false << "Bob's machine stopped taking the game, so the line to it was closed.";
+    }
+    void aFloodOrAStalledPeerClosesTheLineAndKeepsTheGame()
+    {
+        QFETCH(bool, flood);
+        QFETCH(QString, reason);
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Play(kScript[1]);
+        const std::string before = line.Digest(line.alice);
+        ConnectMachine& alice = line.alice;
+        alice.host.chats.clear();
+        if (flood) {
+            std::string frames;
+            for (std::size_t i = 0; i <= kMostFramesWaiting; ++i) frames += ChatFrameOf("spam " + std::to_string(i));
+            alice.port.SendFromFarEnd(frames);
+        } else {
+            alice.port.RaiseCommEvent(kCommEventTxFull);
+        }
+        QVERIFY(!alice.state().ModemGame);
+        QVERIFY(alice.host.chats.empty());  // nothing of the flood was shown
+        QVERIFY(Shown(alice.host, reason.toStdString() + "  The game is kept: connect to Bob again to go on with it."));
+        QCOMPARE(std::count_if(alice.host.script.messages.begin(), alice.host.script.messages.end(),
+                               [](const auto& m) { return m.title == "Disconnected from Bob"; }),
+                 std::ptrdiff_t(1));
+        QVERIFY(line.aliceStore.text);
+        line.bob.port.SetCarrier(false);  // Bob's modem hears the hang-up
+        line.Pass(2000);
+        line.Connect(true);
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(m->state().ModemGame);
+            QCOMPARE(line.Digest(*m), before);
+        }
     }
 
     // An answering copy that does not know the offer: it is ignored, and after a

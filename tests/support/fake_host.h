@@ -71,9 +71,19 @@ public:
     void CloseStandings() override { ++standingsClosed; }
     void SetBusyPointer(bool) override {}
     void Beep() override { ++beeps; }
-    void ShowModemSystemMessage(const std::string& text) override { modemMessages.push_back(text); }
+    void ShowModemSystemMessage(const std::string& text) override
+    {
+        modemMessages.push_back(text);
+        modemWindow.push_back(text);
+    }
     int modemMessagesCleared = 0;
-    void ClearModemMessages() override { ++modemMessagesCleared; }
+    // The system messages the Modem Messages window shows now (a clear empties it).
+    std::vector<std::string> modemWindow;
+    void ClearModemMessages() override
+    {
+        ++modemMessagesCleared;
+        modemWindow.clear();
+    }
     // Chat lines from the opponent: name and text.
     std::vector<std::pair<std::string, std::string>> chats;
     void ShowModemChat(const std::string& name, const std::string& text) override { chats.emplace_back(name, text); }

@@ -289,7 +289,6 @@ void HayesModem::GoOnline()
     dialTimer_.Stop();
     settleTimer_.Stop();
     ringTimer_.Stop();
-    answeredOnce_ = state_ == State::Ringing;
     state_ = State::Online;
     pluses_ = 0;
     lastDataMs_ = scheduler_.NowMs();
@@ -312,8 +311,6 @@ void HayesModem::EndCall(std::optional<Result> result)
     lineStopped_ = false;
     pluses_ = 0;
     state_ = State::Idle;
-    if (answeredOnce_ && network_.listening()) network_.StopListening();
-    answeredOnce_ = false;
     // The result code comes before the carrier drops, as on a line.
     if (result) Report(*result);
     SetCarrier(false);
@@ -384,7 +381,14 @@ void HayesModem::OnClosed(ConnectionId id)
         registers_[1] = 0;
         return;
     case State::Settling:
-        EndCall(Result::Busy);
+        // A busy modem says so before it closes; a far end that closes without
+        // a word answered and hung up.
+        if (held_.find("BUSY") != std::string::npos) {
+            EndCall(Result::Busy);
+        } else {
+            Report(Result::Connect);
+            EndCall(Result::NoCarrier);
+        }
         return;
     default:
         EndCall(Result::NoCarrier);
@@ -410,11 +414,10 @@ void HayesModem::DataBytes(const std::string& text)
         escapeTimer_.Start(guard, [this] { Escape(); });
     else
         escapeTimer_.Stop();
-    // Like the line itself, the modem sends what it is given, the pluses included.
-    const std::size_t unsent = std::min(network_.Unsent(call_), kSendBufferSize);
-    const std::size_t room = kSendBufferSize - unsent;
-    if (text.size() > room) {
-        if (room > 0) network_.Send(call_, text.substr(0, room));
+    // Like the line itself, the modem sends what it is given, the pluses included,
+    // whole or not at all: a text that does not fit behind what still waits is refused.
+    const std::size_t unsent = network_.Unsent(call_);
+    if (unsent > 0 && unsent + text.size() > kSendBufferSize) {
         QueueEvent(kCommEventTxFull);
         return;
     }

@@ -8,8 +8,11 @@
 // port, rings when someone connects and answers after S0 rings. The dialling side
 // raises its carrier once the connection has stood for kAnswerSettleMs; an
 // answering modem that is busy writes "BUSY" + CR LF and closes, and a dialling
-// modem that sees its connection closed before then reports "BUSY". "+++" with
-// the guard time S12 around it returns to command mode during a call.
+// modem that sees its connection closed before then reports "BUSY" when the far
+// end said so, else "CONNECT" and "NO CARRIER" (answered, then hung up). A modem
+// that answers calls (S0 above 0) goes on listening after each call, as long as
+// S0 says so. "+++" with the guard time S12 around it returns to command mode
+// during a call.
 //
 // Closing the port hangs up, stops listening and resets the modem (the modem is
 // switched off with its port). The carrier line follows the call and
@@ -37,8 +40,9 @@ public:
     // (echo, result codes) that does not fit is dropped, and the port raises
     // receive overflow (1008) once until the game has read it all.
     static constexpr std::size_t kReceiveBufferSize = 1024;
-    // Bytes on their way out; a write past it is cut and raises transmit full (1010).
-    static constexpr std::size_t kSendBufferSize = 16384;
+    // Bytes on their way out: a text that would take them past this while some
+    // wait is not sent at all (never in part) and raises transmit full (1010).
+    static constexpr std::size_t kSendBufferSize = 65536;
     // Far-end bytes held while ringing, settling or in online command mode.
     static constexpr std::size_t kHeldSize = 1024;
     static constexpr int64_t kRingIntervalMs = 6000;
@@ -131,7 +135,6 @@ private:
     bool carrier_ = false;
     State state_ = State::Idle;
     ConnectionId call_ = 0;       // the call being dialled, rung or held
-    bool answeredOnce_ = false;   // listening ends with the call it answered
 
     std::array<int, kRegisterCount> registers_{};
     bool echo_ = true, verbose_ = true, quiet_ = false;

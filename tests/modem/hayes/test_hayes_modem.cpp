@@ -223,8 +223,9 @@ void TestHayesModem::hangUp()
     QVERIFY(!other.modem.CDHolding());
     QCOMPARE(other.events, (std::vector<int>{kCommEvReceive, kCommEvCD}));
     QCOMPARE(other.modem.state(), HayesModem::State::Idle);
-    // The answerer waits for no further call once its call has ended.
-    QVERIFY(!line.answerer.modem.listening());
+    // Set to answer (S0=1) and back on hook, the answerer waits for the next
+    // call, unless the hang-up reset it (ATZ) or closed its port.
+    QCOMPARE(line.answerer.modem.listening(), callerHangs || how == "+++ then ATH");
     QCOMPARE(line.net.openEnds(), std::size_t(0));
 }
 
@@ -550,11 +551,22 @@ void TestHayesModem::farEndFloodIsBounded()
     line.answerer.Write("after");
     line.Run(5);
     QCOMPARE(line.caller.Take(), std::string("after"));
-    // Writing faster than the network takes it: cut at the send buffer, transmit full.
+    // Writing faster than the network takes it: each text goes whole or not at
+    // all. One longer than the send buffer goes when nothing waits; one that does
+    // not fit behind what waits is refused whole, with transmit full.
     line.answerer.events.clear();
-    line.answerer.Write(std::string(HayesModem::kSendBufferSize + 10, 'z'));
-    QCOMPARE(line.answerer.network->Unsent(1), HayesModem::kSendBufferSize);
+    line.caller.text.clear();
+    const std::string big(HayesModem::kSendBufferSize + 10, 'z');
+    line.answerer.Write(big);
+    line.answerer.Write("refused");
+    QCOMPARE(line.answerer.network->Unsent(1), big.size());
     line.Run();
+    QCOMPARE(line.answerer.Count(kCommEventTxFull), 1);
+    line.Run(10);  // it has gone
+    QCOMPARE(line.answerer.network->Unsent(1), std::size_t(0));
+    line.answerer.Write("taken");
+    line.Run(10);
+    QVERIFY(line.caller.Take() == big + "taken");
     QCOMPARE(line.answerer.Count(kCommEventTxFull), 1);
     // A command line without end while ringing or idle stays bounded too.
     ModemEnd carol(line.clock, line.net, {"carol.example"});

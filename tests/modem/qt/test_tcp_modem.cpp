@@ -112,7 +112,8 @@ void TestTcpModem::callOverLoopback()
     QTRY_VERIFY_WITH_TIMEOUT(!other.modem.CDHolding(), kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(other.Got("\r\nNO CARRIER\r\n"), kWaitMs);
     QVERIFY(other.events.back() == kCommEvCD || other.events.back() == kCommEvReceive);
-    QVERIFY(!answerer.network.listening());
+    // An answerer whose caller hung up waits for the next call; one that closed its port does not.
+    QCOMPARE(answerer.network.listening(), callerHangsUp);
 }
 
 // A megabyte sent while the other game takes nothing (as while a box is open)
