@@ -5,11 +5,15 @@
 // bytes both ways. Every die shows 1; each copy plays its own human (Stop/Score
 // when enabled, else Roll, else Continue) and keeps its game in a state folder of
 // its own. Once Bob has banked his first 8,000 and Ann is to roll, both copies
-// hold and say so with the digest of their boards; the relay then closes both
-// connections. Each copy shows the dropped line and keeps its game; on the
-// test's word Ann and then Bob start a new game, press Modem... and Connect as
-// before, the relay passes the new call, both take the game up where it stood
-// and play it to its end. Both must print the same final scores.
+// hold and say so with the digest of their boards; then the line goes, in one of
+// three ways: the relay closes both connections; the relay floods Ann with chat
+// frames as if from Bob (Ann closes the line); or the relay stops reading what
+// Bob sends while Bob sends chat lines (Bob closes the line, since Ann's side no
+// longer takes the game), and the relay closes what remains. Each copy shows the
+// dropped line, saying why, and keeps its game; on the test's word Ann and then
+// Bob start a new game, press Modem... and Connect as before, the relay passes
+// the new call, both take the game up where it stood and play it to its end.
+// Both must print the same final scores: no move was lost.
 #include "copy_controls.h"
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/qt/standings_window.h"
@@ -17,6 +21,7 @@
 #include "game/qt/main_window.h"
 #include "game/saved_game.h"
 #include "modem/qt/connect_dialog.h"
+#include "modem/modem_frames.h"
 #include "modem/qt/modem_ports.h"
 #include "settings/qt/qt_settings_store.h"
 
@@ -34,6 +39,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <sys/socket.h>
 #include <unistd.h>
 
 using namespace kestro;
@@ -72,7 +78,7 @@ int RunCopy(QApplication& app, const QStringList& args)
 
     enum class Stage { Playing, Holding, Dropped, Reconnecting, Resumed, Finished } stage = Stage::Playing;
     int connects = 0;
-    bool go = false, answerNo = false, saidWaiting = false, acting = false;
+    bool go = false, answerNo = false, saidWaiting = false, acting = false, chatting = false;
     QPointer<StandingsWindow> standingsShown;
     QPointer<ConnectDialog> connecting;
     host.setOnEnd([&] { app.exit(stage == Stage::Finished ? 0 : 3); });
@@ -107,7 +113,24 @@ int RunCopy(QApplication& app, const QStringList& args)
         const QByteArray words(buffer, int(std::max<ssize_t>(count, 0)));
         if (words.contains("GO")) go = true;
         if (words.contains("NO")) answerNo = true;
+        if (words.contains("CHAT")) chatting = true;
     });
+    // On the test's word: long chat lines, one every 5 ms, until the line goes.
+    QTimer chat;
+    chat.setInterval(5);
+    int chatLines = 0;
+    QObject::connect(&chat, &QTimer::timeout, [&] {
+        if (!chatting) return;
+        if (!window.game().state().ModemGame || ++chatLines > 4000) {
+            chatting = false;
+            Say(QString("CHATTED %1").arg(chatLines));
+            return;
+        }
+        std::string line = std::to_string(chatLines) + " ";
+        while (line.size() + 4 <= 4 * kMaxChatChars - 4) line += "\xF0\x9F\x8E\xB2";
+        window.game().modem().SendModemText(line, false);
+    });
+    chat.start();
 
     QTimer poll;
     poll.setInterval(50);
@@ -200,6 +223,24 @@ public:
     }
     bool Listen() { return server_.listen(QHostAddress::LocalHost, 0); }
     quint16 port() const { return server_.serverPort(); }
+    // Sends `bytes` to the answering copy as if the caller had sent them.
+    void SendToAnswerer(const QByteArray& bytes)
+    {
+        for (const auto& [down, up] : pairs_)
+            if (up) up->write(bytes);
+    }
+    // Reads nothing more from the calling copy, and takes only a little into the
+    // kernel's buffers: what it sends piles up on its own side.
+    void StopReadingTheCaller()
+    {
+        for (const auto& [down, up] : pairs_) {
+            if (!down) continue;
+            QObject::disconnect(down, &QTcpSocket::readyRead, nullptr, nullptr);
+            down->setReadBufferSize(1);
+            const int small = 1024;
+            ::setsockopt(int(down->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
+        }
+    }
     // Closes every connection at once, both sides.
     void Cut()
     {
@@ -228,8 +269,28 @@ private:
 class TestTwoProcessResume : public QObject {
     Q_OBJECT
 private slots:
+    void aGameCutFromOutsideGoesOnAfterReconnecting_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QByteArray>("annSays");
+        QTest::addColumn<QByteArray>("bobSays");
+        const QByteArray annKeeps = "  The game is kept: connect to Bob again to go on with it.";
+        const QByteArray bobKeeps = "  The game is kept: connect to Ann again to go on with it.";
+        QTest::newRow("the relay cuts the line") << "cut" << "The line to Bob dropped." + annKeeps
+                                                 << "The line to Ann dropped." + bobKeeps;
+        QTest::newRow("a flood of chat to Ann")
+            << "flood" << "Bob's machine sent far more than the game can take, so the line to it was closed." + annKeeps
+            << "The line to Ann dropped." + bobKeeps;
+        QTest::newRow("nothing taken from Bob")
+            << "stop reading" << "The line to Bob dropped." + annKeeps
+            << "Ann's machine stopped taking the game, so the line to it was closed." + bobKeeps;
+    }
+
     void aGameCutFromOutsideGoesOnAfterReconnecting()
     {
+        QFETCH(QString, how);
+        QFETCH(QByteArray, annSays);
+        QFETCH(QByteArray, bobSays);
         int answerPort = 0;
         {
             QTcpServer probe;
@@ -257,14 +318,23 @@ private slots:
         QVERIFY2(!ann.done() && !bob.done(), report().constData());
         const QByteArray digest = ann.lines("HOLDING")[0].mid(8);
         QCOMPARE(bob.lines("HOLDING")[0].mid(8), digest);
-        relay.Cut();
+        if (how == "cut") {
+            relay.Cut();
+        } else if (how == "flood") {
+            QByteArray flood;
+            for (int i = 0; i < 20000; ++i) flood += "zxzStartMessagexzxspam " + QByteArray::number(i) + "zxzEndMessagexzx";
+            relay.SendToAnswerer(flood);
+        } else {
+            relay.StopReadingTheCaller();
+            bob.process.write("CHAT\n");
+            QTRY_VERIFY_WITH_TIMEOUT(bob.lines("DROPPED").size() == 1 || ann.done() || bob.done(), kTestLimitMs);
+            relay.Cut();
+        }
         QTRY_VERIFY_WITH_TIMEOUT((ann.lines("DROPPED").size() == 1 && bob.lines("DROPPED").size() == 1) ||
                                      ann.done() || bob.done(), kTestLimitMs);
         QVERIFY2(!ann.done() && !bob.done(), report().constData());
-        QCOMPARE(ann.lines("DROPPED")[0],
-                 QByteArray("DROPPED The line to Bob dropped.  The game is kept: connect to Bob again to go on with it."));
-        QCOMPARE(bob.lines("DROPPED")[0],
-                 QByteArray("DROPPED The line to Ann dropped.  The game is kept: connect to Ann again to go on with it."));
+        QCOMPARE(ann.lines("DROPPED")[0], "DROPPED " + annSays);
+        QCOMPARE(bob.lines("DROPPED")[0], "DROPPED " + bobSays);
 
         // Ann waits for the call again, then Bob calls through the relay.
         ann.process.write("GO\n");
