@@ -65,6 +65,9 @@ SerialModemPort::SerialModemPort(SettingsStore& settings, QObject* parent)
 {
     linePoll_.setInterval(kLinePollMs);
     connect(&linePoll_, &QTimer::timeout, this, &SerialModemPort::PollModemLines);
+    lineQuiet_.setSingleShot(true);
+    lineQuiet_.setInterval(kFrameQuietMs);
+    connect(&lineQuiet_, &QTimer::timeout, this, &SerialModemPort::OnLineQuiet);
     connect(&serial_, &QSerialPort::readyRead, this, &SerialModemPort::Pump);
     connect(&serial_, &QSerialPort::errorOccurred, this, &SerialModemPort::OnSerialError);
 }
@@ -155,6 +158,7 @@ void SerialModemPort::Open()
 void SerialModemPort::Close()
 {
     linePoll_.stop();
+    lineQuiet_.stop();
     if (serial_.isOpen()) {
         DrainOutput();
         serial_.setDataTerminalReady(false);  // the modem hangs up
@@ -273,6 +277,8 @@ void SerialModemPort::Pump()
             if (!same()) break;
         }
         if (!same()) break;
+        // A "NO CARRIER" inside a frame still open waits for the line to go quiet.
+        if (!bytes.isEmpty() && watcher_.lossInFrame()) lineQuiet_.start();
         // New characters not yet announced, or characters left over from the last
         // read (a pump queued by Input), raise a receive event.
         if (!inBuffer_.empty() && (!announced || bytes.isEmpty())) {
@@ -293,6 +299,17 @@ void SerialModemPort::PollModemLines()
     if (carrier == lineCarrier_) return;
     lineCarrier_ = carrier;
     RaiseEvent(kCommEvCD);
+}
+
+void SerialModemPort::OnLineQuiet()
+{
+    if (!IsOpen() || source_ != CarrierSource::ResultCodes) return;
+    // Characters the port has not read yet may still end the frame.
+    if (serial_.bytesAvailable() > 0) {
+        lineQuiet_.start();
+        return;
+    }
+    if (watcher_.LineQuiet()) RaiseEvent(kCommEvCD);
 }
 
 void SerialModemPort::OnSerialError(QSerialPort::SerialPortError error)

@@ -10,7 +10,8 @@
 // The carrier comes from the carrier-detect line where the port reports its modem
 // lines. Where it cannot (a pseudo-terminal, many USB adapters), the carrier
 // follows the modem's result codes in the received characters ("CONNECT..." on,
-// "NO CARRIER" off) and clear-to-send counts as on while the port is open.
+// "NO CARRIER" off, never inside the other copy's frames) and clear-to-send
+// counts as on while the port is open.
 #include "modem/modem_port.h"
 #include "modem/serial_line.h"
 #include "settings/settings_store.h"
@@ -33,6 +34,10 @@ public:
     static constexpr std::size_t kBufferSize = 1024;
     // How often the modem lines are read for a change of the carrier.
     static constexpr int kLinePollMs = 100;
+    // How long the line stays quiet after a "NO CARRIER" inside a frame that
+    // has not ended before that is taken as the modem's: the rest of a frame
+    // follows at once, while a modem that hung up says nothing more.
+    static constexpr int kFrameQuietMs = 2000;
 
     enum class CarrierSource { ModemLines, ResultCodes };
 
@@ -81,11 +86,13 @@ private:
     void QueuePump();
     void QueueEvent(int code);
     void PollModemLines();
+    void OnLineQuiet();
     void OnSerialError(QSerialPort::SerialPortError error);
 
     SettingsStore& settings_;
     QSerialPort serial_;
     QTimer linePoll_;
+    QTimer lineQuiet_;
     int port_ = kSerialPortInitialNumber;
     std::string settingsText_ = kSerialPortInitialSettings;
     LineSettings line_;

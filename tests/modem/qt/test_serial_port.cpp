@@ -145,6 +145,7 @@ private slots:
     void longTextsComeInReadsOf25();
     void transmitBufferIsBounded();
     void carrierFollowsResultCodes();
+    void theModemsWordsInAFrameKeepTheCall();
     void handlerClosingThePortStopsTheEvents();
     void carrierSource_data();
     void carrierSource();
@@ -201,7 +202,8 @@ void TestSerialPort::lineSettingsParse()
 
 void TestSerialPort::resultCodes_data()
 {
-    // The received stream, in pieces as they arrive, and the carrier after each piece.
+    // The received stream, in pieces as they arrive ("<quiet>": nothing more came
+    // for a while), and the carrier after each piece.
     QTest::addColumn<QStringList>("pieces");
     QTest::addColumn<QString>("carrierAfter");  // one letter a piece: 1 on, 0 off
     QTest::addColumn<int>("changes");
@@ -220,6 +222,33 @@ void TestSerialPort::resultCodes_data()
     QTest::newRow("no carrier without a connect") << QStringList{"NO CARRIER\r\n"} << "0" << 0;
     QTest::newRow("a long line hides a code") << QStringList{QString(70, 'z') + "CONNECT\r\n"} << "0" << 0;
     QTest::newRow("a long line ends, then a code") << QStringList{QString(500, 'z') + "\r", "CONNECT\r"} << "01" << 1;
+
+    // Inside a frame the text is the other player's: no line of it is the modem's.
+    QTest::newRow("a chat line holding the modem's words")
+        << QStringList{"CONNECT 19200\r\n", "zxzStartMessagexzxsee you\r\nNO CARRIER\r\nlater", "zxzEndMessagexzx",
+                       "\r\nNO CARRIER\r\n"}
+        << "1110" << 2;
+    QTest::newRow("a game frame, markers in other cases, split")
+        << QStringList{"CONNECT\r\n", "ZXZSTARTKes", "troXZX\r\nNO CARRIER\r\nCONNECT\r\nzxzendkestro", "xzx"} << "1111"
+        << 1;
+    QTest::newRow("an end marker of the other kind ends the frame")
+        << QStringList{"CONNECT\r\n", "zxzStartKestroxzxROLL=1zxzEndMessagexzx\r\nNO CARRIER\r\n"} << "10" << 2;
+    QTest::newRow("no carrier right after the end marker")
+        << QStringList{"CONNECT\r\n", "zxzStartKestroxzxROLL=1zxzEndKestroxzxNO CARRIER\r\n"} << "10" << 2;
+    QTest::newRow("a frame ends the line in front of it")
+        << QStringList{"CONNECT 19200zxzStartKestroxzxOpponentName=Bob", "zxzEndKestroxzx"} << "11" << 1;
+    QTest::newRow("an end marker overlapping the start is none")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzxzEndMessagexzx\r\nNO CARRIER\r\n", "zxzEndMessagexzx"}
+        << "111" << 1;
+    // The line drops in the middle of a frame: the modem's words come inside it.
+    QTest::newRow("a frame cut short, then quiet")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzxsee y", "\r\nNO CARRIER\r\n", "<quiet>"} << "1110" << 2;
+    QTest::newRow("quiet in a frame without the words")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzxsee y", "<quiet>", "\r\nNO CARRIER\r\nzxzEndMessagexzx"}
+        << "1111" << 1;
+    QTest::newRow("a frame longer than any frame")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzx\r\nNO CARRIER\r\n" + QString(int(kMaxFrameBytes), 'a')}
+        << "10" << 2;
 }
 
 void TestSerialPort::resultCodes()
@@ -230,7 +259,8 @@ void TestSerialPort::resultCodes()
     ResultCodeWatcher watcher;
     int changed = 0;
     for (int i = 0; i < pieces.size(); ++i) {
-        for (char c : pieces[i].toStdString()) changed += watcher.Take(c) ? 1 : 0;
+        if (pieces[i] == "<quiet>") changed += watcher.LineQuiet() ? 1 : 0;  // nothing came for a while
+        else for (char c : pieces[i].toStdString()) changed += watcher.Take(c) ? 1 : 0;
         QCOMPARE(watcher.carrier(), carrierAfter[i] == '1');
     }
     QCOMPARE(changed, changes);
@@ -397,6 +427,31 @@ void TestSerialPort::carrierFollowsResultCodes()
     line.port.Close();
     QVERIFY(!line.port.CDHolding());
     QCOMPARE(OpenError(line.port), 0);
+    QVERIFY(!line.port.CDHolding());
+}
+
+void TestSerialPort::theModemsWordsInAFrameKeepTheCall()
+{
+    // The other player sends the modem's words in a chat line, as its copy
+    // writes them or raw; only the modem's own words end the call.
+    PortOnPty line;
+    QCOMPARE(OpenError(line.port), 0);
+    line.pty.say("\r\nCONNECT 19200\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(line.port.CDHolding(), 5000);
+    const std::string frames = "zxzStartMessagexzxsee you\r\nNO CARRIER\r\nlaterzxzEndMessagexzx"
+                               "zxzStartKestroxzx\r\nNO CARRIER\r\nzxzEndKestroxzx";
+    line.pty.say(frames);
+    QTRY_VERIFY_WITH_TIMEOUT(line.received.find(frames) != std::string::npos, 5000);
+    QVERIFY(line.port.CDHolding());
+    QCOMPARE(line.count(kCommEvCD), 1);
+
+    line.pty.say("\r\nNO CARRIER\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(line.carrierAtEvent5, (std::vector<bool>{true, false}), 5000);
+
+    // The line drops in the middle of a frame: the modem's words come inside
+    // it, and the frame never ends.
+    line.pty.say("\r\nCONNECT 19200\r\nzxzStartMessagexzxsee y\r\nNO CARRIER\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(line.carrierAtEvent5, (std::vector<bool>{true, false, true, false}), 10000);
     QVERIFY(!line.port.CDHolding());
 }
 
