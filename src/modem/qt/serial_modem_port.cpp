@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include <errno.h>
+#include <poll.h>
+#include <termios.h>
+
 namespace kestro {
 
 namespace {
@@ -68,6 +72,10 @@ SerialModemPort::SerialModemPort(SettingsStore& settings, QObject* parent)
     lineQuiet_.setSingleShot(true);
     lineQuiet_.setInterval(kFrameQuietMs);
     connect(&lineQuiet_, &QTimer::timeout, this, &SerialModemPort::OnLineQuiet);
+    deviceCheck_.setInterval(kDeviceCheckMs);
+    connect(&deviceCheck_, &QTimer::timeout, this, [this] {
+        if (IsOpen() && DeviceGone()) LoseDevice();
+    });
     connect(&serial_, &QSerialPort::readyRead, this, &SerialModemPort::Pump);
     connect(&serial_, &QSerialPort::errorOccurred, this, &SerialModemPort::OnSerialError);
 }
@@ -151,6 +159,7 @@ void SerialModemPort::Open()
     lineCarrier_ = linesKnown && lines->testFlag(QSerialPort::DataCarrierDetectSignal);
     lineCts_ = linesKnown && lines->testFlag(QSerialPort::ClearToSendSignal);
     if (source_ == CarrierSource::ModemLines) linePoll_.start();
+    deviceCheck_.start();
     // Characters that were waiting before the port opened.
     if (serial_.bytesAvailable() > 0) QueuePump();
 }
@@ -159,6 +168,7 @@ void SerialModemPort::Close()
 {
     linePoll_.stop();
     lineQuiet_.stop();
+    deviceCheck_.stop();
     if (serial_.isOpen()) {
         DrainOutput();
         serial_.setDataTerminalReady(false);  // the modem hangs up
@@ -314,16 +324,39 @@ void SerialModemPort::OnLineQuiet()
 
 void SerialModemPort::OnSerialError(QSerialPort::SerialPortError error)
 {
-    // A device that goes away while open (a USB modem pulled out): the port closes,
-    // and a carrier that was up is lost.
-    if (error != QSerialPort::ResourceError || !IsOpen()) return;
+    // A device that goes away says so in different ways. Linux reads a hung-up
+    // terminal (a USB modem pulled out, a pseudo-terminal whose other side
+    // closed) as an end of file, for which Qt names an error after whatever the
+    // system said last: a read error as often as a resource error, raised again
+    // on every wake-up. So any error sends a look at the device itself.
+    if (error == QSerialPort::NoError || !IsOpen()) return;
+    if (error != QSerialPort::ResourceError && !DeviceGone()) return;
     const std::uint64_t generation = generation_;
     QTimer::singleShot(0, this, [this, generation] {
-        if (generation != generation_ || !IsOpen()) return;
-        const bool hadCarrier = CDHolding();
-        Close();
-        if (hadCarrier) RaiseEvent(kCommEvCD);
+        if (generation == generation_) LoseDevice();
     });
+}
+
+bool SerialModemPort::DeviceGone()
+{
+    const auto fd = int(serial_.handle());
+    if (fd < 0) return true;
+    pollfd watch{fd, 0, 0};
+    if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
+    termios settings{};
+    return ::tcgetattr(fd, &settings) != 0 && errno != EINTR;
+}
+
+// The read error may never come: with its read buffer full Qt stops reading
+// the device, and so it cannot see it go; the device check finds it then.
+void SerialModemPort::LoseDevice()
+{
+    if (!IsOpen()) return;
+    // What waits to go out has nowhere to go.
+    serial_.clear(QSerialPort::Output);
+    Close();
+    // Whether or not a call was up, the line is gone: the carrier is off now.
+    RaiseEvent(kCommEvCD);
 }
 
 } // namespace kestro

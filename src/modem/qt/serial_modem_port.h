@@ -4,6 +4,10 @@
 // port's event raised from the window's event loop as characters arrive, so that
 // nothing ever waits for the line.
 //
+// A device that goes away while open (a USB modem pulled out, the line hung up
+// under the port) closes the port and is a lost carrier, found by the port's
+// errors or, at the latest, by a check of the device every kDeviceCheckMs.
+//
 // Port n is the device /dev/ttyS(n-1) unless the player has chosen another one for
 // it (the store's "Modem" key SerialDeviceKey(n), set in the Modem Setup dialog).
 //
@@ -38,6 +42,8 @@ public:
     // has not ended before that is taken as the modem's: the rest of a frame
     // follows at once, while a modem that hung up says nothing more.
     static constexpr int kFrameQuietMs = 2000;
+    // How often the open port checks that its device is still there.
+    static constexpr int kDeviceCheckMs = 1000;
 
     enum class CarrierSource { ModemLines, ResultCodes };
 
@@ -88,11 +94,16 @@ private:
     void PollModemLines();
     void OnLineQuiet();
     void OnSerialError(QSerialPort::SerialPortError error);
+    // True when the open port's device has gone away or hung up.
+    bool DeviceGone();
+    // Closes the port of a device that has gone and tells of the lost carrier.
+    void LoseDevice();
 
     SettingsStore& settings_;
     QSerialPort serial_;
     QTimer linePoll_;
     QTimer lineQuiet_;
+    QTimer deviceCheck_;
     int port_ = kSerialPortInitialNumber;
     std::string settingsText_ = kSerialPortInitialSettings;
     LineSettings line_;

@@ -1,17 +1,20 @@
 // Guards the serial port on a real serial line: a pseudo-terminal pair opened by
 // the test, whose master side plays the modem. Characters both ways, the line
 // settings as the device sees them, at most 25 characters a read with the rest
-// announced by further events, the carrier following the modem's result codes,
-// the errors for a missing device and one in use, and the link's modem reset
-// written to the line. Also the line settings parser and the result code watcher
+// announced by further events, the carrier following the modem's result codes
+// and not the other player's text in frames, a device that vanishes under the
+// open port as a lost carrier, the errors for a missing device and one in use,
+// and the link's modem reset written to the line. Also the line settings parser and the result code watcher
 // on their own.
 #include "modem/modem_link.h"
 #include "modem/qt/serial_modem_port.h"
+#include "modem/modem_fixture.h"
 #include "support/fake_host.h"
 
 #include <QFile>
 #include <QtTest>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -38,10 +41,14 @@ public:
         heldSlave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (heldSlave_ < 0) qFatal("cannot open %s", slavePath_.c_str());
     }
-    ~PtyPair()
+    ~PtyPair() { vanish(); }
+    // The device goes away under whoever holds its slave side (a USB modem
+    // pulled out): both sides the test holds close.
+    void vanish()
     {
-        ::close(heldSlave_);
-        ::close(master_);
+        if (heldSlave_ >= 0) ::close(heldSlave_);
+        if (master_ >= 0) ::close(master_);
+        heldSlave_ = master_ = -1;
     }
     const std::string& slavePath() const { return slavePath_; }
     int master() const { return master_; }
@@ -63,6 +70,18 @@ public:
             const ssize_t put = ::write(master_, text.data() + done, text.size() - done);
             if (put > 0) done += std::size_t(put);
             else QCoreApplication::processEvents();  // the line is full: let the port read
+        }
+    }
+
+    // The modem speaks more than the line and the port can hold, and nobody reads:
+    // returns once the line takes no more and the port holds all it can.
+    void fill(const SerialModemPort& port)
+    {
+        const std::string chunk(256, 'f');
+        for (int round = 0; round < 10000; ++round) {
+            const bool lineFull = ::write(master_, chunk.data(), chunk.size()) < 0 && errno == EAGAIN;
+            QCoreApplication::processEvents();
+            if (lineFull && port.InBufferCount() == 2 * SerialModemPort::kBufferSize) return;
         }
     }
 
@@ -147,6 +166,8 @@ private slots:
     void carrierFollowsResultCodes();
     void theModemsWordsInAFrameKeepTheCall();
     void handlerClosingThePortStopsTheEvents();
+    void aDeviceThatVanishesIsADroppedLine_data();
+    void aDeviceThatVanishesIsADroppedLine();
     void carrierSource_data();
     void carrierSource();
     void carrierFollowsTheModemLines();
@@ -475,6 +496,58 @@ void TestSerialPort::handlerClosingThePortStopsTheEvents()
     line.pty.say("more");
     QCoreApplication::processEvents();
     QCOMPARE(line.events.size(), eventsAtClose);
+}
+
+void TestSerialPort::aDeviceThatVanishesIsADroppedLine_data()
+{
+    QTest::addColumn<bool>("carrier");   // the modem had connected
+    QTest::addColumn<bool>("full");      // nobody read: the port and the line hold all they can
+    QTest::addColumn<bool>("link");      // a seated modem game's link over the port
+    // What the port's errors say of a vanished device depends on the moment:
+    // many rounds show what a few would miss. A full receive side is found by
+    // the device check alone, about a second a round.
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("carrier up") << true << false << false << 20;
+    QTest::newRow("no carrier") << false << false << false << 20;
+    QTest::newRow("carrier up, receive side full") << true << true << false << 3;
+    QTest::newRow("a game over the port") << true << false << true << 20;
+}
+
+void TestSerialPort::aDeviceThatVanishesIsADroppedLine()
+{
+    QFETCH(bool, carrier);
+    QFETCH(bool, full);
+    QFETCH(bool, link);
+    QFETCH(int, rounds);
+    for (int round = 0; round < rounds; ++round) {
+        PortOnPty line;
+        GameFixture f;
+        if (link) SeatModemGame(f, line.port);
+        line.readOnReceive = !full;
+        QCOMPARE(OpenError(line.port), 0);
+        if (carrier) {
+            line.pty.say("\r\nCONNECT 19200\r\n");
+            QTRY_VERIFY_WITH_TIMEOUT(line.port.CDHolding(), 5000);
+            if (link) QTRY_VERIFY_WITH_TIMEOUT(line.port.InBufferCount() == 0, 5000);
+        }
+        if (full) {
+            line.pty.fill(line.port);
+            QCOMPARE(line.port.InBufferCount(), 2 * SerialModemPort::kBufferSize);
+        }
+        const int carrierEvents = line.count(kCommEvCD);
+
+        line.pty.vanish();
+        if (link) {
+            QTRY_VERIFY_WITH_TIMEOUT(!f.state().ModemGame, 3000);
+            QCOMPARE(f.host.script.messages.size(), std::size_t(1));
+            QCOMPARE(f.host.script.messages.back().title, std::string("Disconnected from Bob"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(line.count(kCommEvCD), carrierEvents + 1, 3000);
+            QCOMPARE(line.carrierAtEvent5.back(), false);
+        }
+        QVERIFY(!line.port.CDHolding());
+        QVERIFY(!line.port.IsOpen());
+    }
 }
 
 void TestSerialPort::carrierSource_data()
