@@ -138,7 +138,7 @@ void SerialModemPort::Open()
     ApplyLineSettings();
     // Qt's own buffer is bounded too; when it is full Qt stops reading and the
     // handshake holds the modem back.
-    serial_.setReadBufferSize(qint64(kBufferSize));
+    serial_.setReadBufferSize(qint64(kReceiveBufferSize));
     if (!serial_.open(QIODevice::ReadWrite)) {
         const KestroError failure = OpenFailure(serial_.error(), serial_.errorString());
         serial_.clearError();
@@ -200,10 +200,10 @@ void SerialModemPort::DrainOutput()
 void SerialModemPort::Output(const std::string& text)
 {
     if (!IsOpen()) throw KestroError(kErrPortNotOpen, "Operation valid only when the port is open");
+    // Text piling up behind a line the modem holds is refused, and refused
+    // whole: the other copy takes only whole frames.
     const auto waiting = std::size_t(serial_.bytesToWrite());
-    // A text longer than the buffer goes out when nothing else waits, so that one
-    // long line is never refused for ever; text piling up behind a held line is.
-    if (waiting > 0 && waiting + text.size() > kBufferSize) {
+    if (waiting + text.size() > kTransmitBound) {
         QueueEvent(kCommEventTxFull);
         return;
     }
@@ -272,7 +272,7 @@ void SerialModemPort::Pump()
     const auto same = [&] { return generation == generation_; };
     do {
         pumpAgain_ = false;
-        const qint64 room = qint64(kBufferSize) - qint64(inBuffer_.size());
+        const qint64 room = qint64(kReceiveBufferSize) - qint64(inBuffer_.size());
         const QByteArray bytes = room > 0 ? serial_.read(room) : QByteArray();
         bool announced = true;
         for (const char c : bytes) {

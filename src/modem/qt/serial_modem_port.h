@@ -33,9 +33,12 @@ namespace kestro {
 class SerialModemPort : public QObject, public ModemPort {
     Q_OBJECT
 public:
-    // The receive buffer holds at most this many characters, and a write is
-    // refused (transmit buffer full) while this many would be waiting to go out.
-    static constexpr std::size_t kBufferSize = 1024;
+    // The receive buffer holds at most this many characters.
+    static constexpr std::size_t kReceiveBufferSize = 1024;
+    // At most this many bytes wait to go out. Far more than any frame, so that
+    // no move is refused behind a long chat line on a slow line; a text that
+    // would go past it is refused whole (transmit buffer full), never cut.
+    static constexpr std::size_t kTransmitBound = 64 * 1024;
     // How often the modem lines are read for a change of the carrier.
     static constexpr int kLinePollMs = 100;
     // How long the line stays quiet after a "NO CARRIER" inside a frame that

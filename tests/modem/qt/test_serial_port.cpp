@@ -81,7 +81,7 @@ public:
         for (int round = 0; round < 10000; ++round) {
             const bool lineFull = ::write(master_, chunk.data(), chunk.size()) < 0 && errno == EAGAIN;
             QCoreApplication::processEvents();
-            if (lineFull && port.InBufferCount() == 2 * SerialModemPort::kBufferSize) return;
+            if (lineFull && port.InBufferCount() == 2 * SerialModemPort::kReceiveBufferSize) return;
         }
     }
 
@@ -394,20 +394,37 @@ void TestSerialPort::longTextsComeInReadsOf25()
     // One read per event: the rest waited for later events.
     QVERIFY(line.count(kCommEvReceive) >= int(text.size() / kPortInputChunk));
     // Held back by the bounded buffers, not piled up in memory.
-    QVERIFY2(line.mostWaiting <= 2 * SerialModemPort::kBufferSize, qPrintable(QString::number(line.mostWaiting)));
+    QVERIFY2(line.mostWaiting <= 2 * SerialModemPort::kReceiveBufferSize, qPrintable(QString::number(line.mostWaiting)));
 }
 
 void TestSerialPort::transmitBufferIsBounded()
 {
     PortOnPty line;
     QCOMPARE(OpenError(line.port), 0);
-    const std::string longLine(3000, 'a');
-    line.port.Output(longLine);  // alone, a text longer than the buffer still goes
-    line.port.Output("b");       // behind it, nothing more fits
-    QTRY_COMPARE_WITH_TIMEOUT(line.count(kCommEventTxFull), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longLine, 5000);
-    line.port.Output("c");  // once it has gone out, writes are taken again
-    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longLine + "c", 5000);
+    const std::string longest(kMaxFrameBytes, 'a');
+    line.port.Output(longest);  // alone, the longest frame goes out
+    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longest, 5000);
+
+    // The modem takes nothing for now (the test does not read): texts pile up in
+    // the port, far past the longest frame, until the next would go past the bound.
+    std::string taken;
+    int texts = 0;
+    for (; texts < 200 && line.count(kCommEventTxFull) == 0; ++texts) {
+        const std::string text = "<" + std::to_string(texts) + ">" + std::string(1000, 'b');
+        line.port.Output(text);
+        QCoreApplication::processEvents();
+        if (line.count(kCommEventTxFull) == 0) taken += text;
+    }
+    QCOMPARE(line.count(kCommEventTxFull), 1);
+    // The port held at least the bound less one text; the line took some more.
+    QVERIFY2(taken.size() > SerialModemPort::kTransmitBound - 1010, qPrintable(QString::number(taken.size())));
+
+    // Once the modem takes the line again, all that was taken goes out and
+    // nothing of the refused text; then writes are taken again.
+    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard().size(), longest.size() + taken.size(), 10000);
+    QCOMPARE(line.pty.heard(), longest + taken);
+    line.port.Output("c");
+    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longest + taken + "c", 5000);
     QCOMPARE(line.count(kCommEventTxFull), 1);
 }
 
@@ -532,7 +549,7 @@ void TestSerialPort::aDeviceThatVanishesIsADroppedLine()
         }
         if (full) {
             line.pty.fill(line.port);
-            QCOMPARE(line.port.InBufferCount(), 2 * SerialModemPort::kBufferSize);
+            QCOMPARE(line.port.InBufferCount(), 2 * SerialModemPort::kReceiveBufferSize);
         }
         const int carrierEvents = line.count(kCommEvCD);
 
