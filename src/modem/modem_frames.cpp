@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <utility>
 
 namespace kestro {
 
@@ -122,8 +123,12 @@ std::string WithoutMarkers(std::string text)
 
 std::string ChatText(const std::string& text)
 {
+    // A chat line is one line: its line breaks go as blanks, so that nothing in
+    // it reads as a line of the modem's own on the way.
+    std::string line = text;
+    std::replace_if(line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     // Cutting a text without markers cannot make one.
-    return LeftChars(WithoutMarkers(text), kMaxChatChars);
+    return LeftChars(WithoutMarkers(std::move(line)), kMaxChatChars);
 }
 
 std::string GameFrame(const std::string& text)

@@ -72,10 +72,11 @@ std::string WithoutMarkers(std::string text);
 
 // The frames as written to the line. The body loses any marker it holds, so no
 // text (a typed chat line, a player's name) can close its frame early or forge
-// another; a chat text is cut to kMaxChatChars characters.
+// another; a chat text is one line, cut to kMaxChatChars characters.
 std::string GameFrame(const std::string& text);
 std::string ChatFrame(const std::string& text);
-// The chat text a ChatFrame carries (markers removed, cut); empty: nothing is sent.
+// The chat text a ChatFrame carries (line breaks made blanks, markers removed,
+// cut); empty: nothing is sent.
 std::string ChatText(const std::string& text);
 
 // Keeps `buffer` within kModemInBufferLimit: when it has grown past the limit,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 namespace kestro {
 
@@ -108,21 +109,70 @@ std::optional<std::string> SerialDeviceForPort(SettingsStore& settings, int port
     return chosen;
 }
 
+namespace {
+
+char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+// The length of the marker of `markers` that `tail` ends with, letter case
+// ignored, when it lies wholly within the last `since` characters; 0 when none.
+std::size_t MarkerEnding(std::string_view tail, std::size_t since,
+                         std::initializer_list<std::string_view> markers)
+{
+    for (const std::string_view marker : markers) {
+        if (marker.size() > tail.size() || marker.size() > since) continue;
+        const std::string_view end = tail.substr(tail.size() - marker.size());
+        if (std::equal(end.begin(), end.end(), marker.begin(),
+                       [](char a, char b) { return LowerAscii(a) == LowerAscii(b); }))
+            return marker.size();
+    }
+    return 0;
+}
+
+} // namespace
+
 bool ResultCodeWatcher::Take(char c)
 {
+    const bool before = carrier_;
+    tail_.push_back(c);
+    if (tail_.size() > kLongestMarker) tail_.erase(0, 1);
+    if (sinceMarker_ <= kMaxFrameBytes) ++sinceMarker_;
+
+    if (!inFrame_) {
+        if (const std::size_t start = MarkerEnding(tail_, sinceMarker_, {kGameStartMarker, kChatStartMarker})) {
+            // The line in front ends where the frame begins; the marker, all but
+            // this last character already in the line, is no part of it.
+            line_.resize(line_.size() - std::min(line_.size(), start - 1));
+            EndLine();
+            inFrame_ = true;
+            lossInFrame_ = false;
+            sinceMarker_ = 0;
+            return carrier_ != before;
+        }
+        // An end marker with no frame is passed over, as the link passes it.
+        if (MarkerEnding(tail_, sinceMarker_, {kGameEndMarker, kChatEndMarker})) sinceMarker_ = 0;
+    } else if (MarkerEnding(tail_, sinceMarker_, {kGameEndMarker, kChatEndMarker})) {
+        inFrame_ = false;
+        lossInFrame_ = false;
+        sinceMarker_ = 0;
+        line_.clear();
+        overlong_ = false;
+        return false;
+    } else if (sinceMarker_ > kMaxFrameBytes) {
+        GiveUpFrame();
+    }
+
     if (c == '\r' || c == '\n') {
-        const bool before = carrier_;
         EndLine();
         return carrier_ != before;
     }
-    if (overlong_) return false;
+    if (overlong_) return carrier_ != before;
     if (line_.size() == kLongestResultCode) {
         overlong_ = true;
         line_.clear();
-        return false;
+    } else {
+        line_.push_back(c);
     }
-    line_.push_back(c);
-    return false;
+    return carrier_ != before;
 }
 
 void ResultCodeWatcher::EndLine()
@@ -130,8 +180,9 @@ void ResultCodeWatcher::EndLine()
     if (!overlong_) {
         const std::string code = Upper(Trim(line_));
         if (code == "NO CARRIER") {
-            carrier_ = false;
-        } else if (code.rfind("CONNECT", 0) == 0 &&
+            if (inFrame_) lossInFrame_ = true;
+            else carrier_ = false;
+        } else if (!inFrame_ && code.rfind("CONNECT", 0) == 0 &&
                    (code.size() == 7 || code[7] == ' ' || code[7] == '/')) {
             carrier_ = true;
         }
@@ -140,11 +191,33 @@ void ResultCodeWatcher::EndLine()
     overlong_ = false;
 }
 
+void ResultCodeWatcher::GiveUpFrame()
+{
+    if (lossInFrame_) carrier_ = false;
+    inFrame_ = false;
+    lossInFrame_ = false;
+    // The line under way began inside what looked like a frame.
+    line_.clear();
+    overlong_ = true;
+}
+
+bool ResultCodeWatcher::LineQuiet()
+{
+    if (!inFrame_ || !lossInFrame_) return false;
+    const bool before = carrier_;
+    GiveUpFrame();
+    return carrier_ != before;
+}
+
 void ResultCodeWatcher::Reset()
 {
     line_.clear();
+    tail_.clear();
+    sinceMarker_ = kMaxFrameBytes + 1;
     overlong_ = false;
     carrier_ = false;
+    inFrame_ = false;
+    lossInFrame_ = false;
 }
 
 } // namespace kestro

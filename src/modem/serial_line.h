@@ -3,6 +3,7 @@
 // ("19200,n,8,1"), the device that a port number stands for, and a watcher that
 // follows the modem's result codes in the received characters, for ports that
 // cannot report the carrier-detect line themselves.
+#include "modem/modem_frames.h"
 #include "settings/settings_store.h"
 
 #include <cstddef>
@@ -61,6 +62,19 @@ std::optional<std::string> SerialDeviceForPort(SettingsStore& settings, int port
 // off (either letter case, blanks around ignored). Lines are ended by a carriage
 // return or a line feed; a line longer than kLongestResultCode is no result code
 // and is skipped to its end, so the watcher holds a bounded amount of text.
+//
+// During a call the other copy's frames come through the same stream, and what
+// a frame holds is the other player's text, never the modem's: from a start
+// marker (either kind) to the next end marker (either kind), letter case
+// ignored, no line is a result code. A frame also ends the line in front of it
+// and begins a new one after it. To find the markers the watcher keeps only the
+// last kLongestMarker characters. A marker counts only when it lies wholly
+// after the last one taken, as the link reads them.
+//
+// One "NO CARRIER" inside a frame is remembered all the same: the line may have
+// dropped in the middle of the frame, whose end then never comes. The frame's
+// end forgets it; LineQuiet() (nothing more came for a while) or a frame grown
+// longer than any frame (kMaxFrameBytes) makes it the carrier's loss.
 class ResultCodeWatcher {
 public:
     static constexpr std::size_t kLongestResultCode = 64;
@@ -68,15 +82,28 @@ public:
     // Takes one received character; true when it changed the carrier.
     bool Take(char c);
     bool carrier() const { return carrier_; }
+    // A "NO CARRIER" line came inside a frame that has not ended yet.
+    bool lossInFrame() const { return lossInFrame_; }
+    // The line has gone quiet: a frame that holds a "NO CARRIER" was cut short
+    // by the modem hanging up, and the carrier is lost. True when it changed the
+    // carrier; nothing happens without such a frame.
+    bool LineQuiet();
     // Forgets the line so far and drops the carrier (the port closed).
     void Reset();
 
 private:
     void EndLine();
+    // Leaves the frame the watcher is in as no frame at all.
+    void GiveUpFrame();
 
     std::string line_;
+    std::string tail_;  // the last characters, at most kLongestMarker of them
+    // Characters since the last marker taken, counted up to kMaxFrameBytes + 1.
+    std::size_t sinceMarker_ = kMaxFrameBytes + 1;
     bool overlong_ = false;
     bool carrier_ = false;
+    bool inFrame_ = false;
+    bool lossInFrame_ = false;
 };
 
 } // namespace kestro

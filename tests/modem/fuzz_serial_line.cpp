@@ -2,9 +2,11 @@
 // device path from the store, and the received characters that the result code
 // watcher follows for the carrier. Nothing may crash, a parsed line settings text
 // must print back to an equal one, a path taken as a device stays under /dev/
-// with no step out of it, and the watcher holds a bounded line whatever arrives.
+// with no step out of it, the watcher reports each change of the carrier, and
+// whatever a frame holds never moves the carrier of a call.
 // Built with KESTRO_LIBFUZZER it is a libFuzzer target; otherwise a program that
 // replays seeds and a fixed number of seeded random inputs.
+#include "modem/modem_frames.h"
 #include "modem/serial_line.h"
 
 #include <cstdint>
@@ -59,13 +61,25 @@ void RunOne(std::string_view input)
             if (c < 0x21 || c > 0x7e || c == '%' || c == '\\') Fail("a device path with a strange character", input);
     }
 
+    // A \x01 stands for the line going quiet there.
     ResultCodeWatcher watcher;
     bool carrier = false;
     for (char c : input) {
-        const bool changed = watcher.Take(c);
+        const bool changed = c == '\x01' ? watcher.LineQuiet() : watcher.Take(c);
         if (changed == (watcher.carrier() == carrier)) Fail("a change reported wrongly", input);
         carrier = watcher.carrier();
         carrierChanges += changed ? 1 : 0;
+    }
+
+    // The input as the body of a frame during a call (its markers left out, as
+    // the other copy writes it): the carrier stays on through it.
+    const std::string body = WithoutMarkers(std::string(input));
+    if (body.size() + kLongestMarker < kMaxFrameBytes) {
+        ResultCodeWatcher inCall;
+        const std::string kind = input.size() % 2 ? "Kestro" : "Message";
+        const std::string stream = "CONNECT\r\nzxzStart" + kind + "xzx" + body + "zxzEnd" + kind + "xzx";
+        for (char c : stream) inCall.Take(c);
+        if (!inCall.carrier()) Fail("a frame's text dropped the carrier", input);
     }
 }
 
@@ -86,6 +100,8 @@ int main(int argc, char** argv)
         "/dev/ttyS0", "/dev/ttyUSB0", "/dev/serial/by-id/usb-x:y-if00", "/dev/../etc/passwd", "/dev//x", "/dev/.",
         "\r\nCONNECT 19200\r\n", "\r\nNO CARRIER\r\n", "CONNECT 14400/ARQ\rNO CARRIER\n",
         std::string(100, 'z') + "\rCONNECT\r",
+        "CONNECT\r\nzxzStartMessagexzxhi\r\nNO CARRIER\r\nzxzEndMessagexzx\r\nNO CARRIER\r\n",
+        "CONNECT\r\nZXZSTARTKESTROXZXROLL=1\r\nNO CARRIER\r\n\x01", "zxzStartMessagexzxzEndMessagexzx\r\nNO CARRIER\n",
     };
     for (const std::string& seed : seeds) RunOne(seed);
 
@@ -93,7 +109,8 @@ int main(int argc, char** argv)
     const std::vector<std::string> pieces = {
         "19200", "2400", "14400", "9600", ",", "n", "E", "o", "8", "7", "1", "1.5", "2", "/dev/", "tty", "S0",
         "USB", "/", "..", ".", ":", "-", "CONNECT", " 19200", "NO CARRIER", "\r", "\n", " ", "OK", "RING",
-        "zxzStartKestroxzx", "zxzEndKestroxzx", std::string(1, '\0'), "\xff",
+        "zxzStartKestroxzx", "zxzEndKestroxzx", "zxzStartMessagexzx", "zxzEndMessagexzx", "ZXZENDKESTROXZX",
+        "zxzStart", "Kestroxzx", "zxz", "xzx", std::string(1, '\0'), "\x01", "\xff",
     };
     std::mt19937_64 random(20240601);
     for (long n = 0; n < randomInputs; ++n) {

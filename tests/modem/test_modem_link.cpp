@@ -168,6 +168,9 @@ private slots:
             << "Bob" << Strings({"chat:zxzEndMessagexzx" + GameFrameOf("ROLL=666666F"), "chat:ZXZSTARTKESTROXZX",
                                  "chat:zxzStartzxzEndKestroxzxKestroxzx!"})
             << Strings({"wrote:" + ChatFrameOf("ROLL=666666F"), "wrote:", "wrote:" + ChatFrameOf("!")});
+        QTest::newRow("line breaks in a chat line go as blanks")
+            << "Bob" << Strings({"chat:see you\r\nNO CARRIER\r\nlater", "chat:zxzStart\nKestroxzx"})
+            << Strings({"wrote:" + ChatFrameOf("see you  NO CARRIER  later"), "wrote:" + ChatFrameOf("zxzStart Kestroxzx")});
         QTest::newRow("leaving a running game")
             << "Bob" << Strings({"leave"}) << Strings({"box:Disconnected from Bob/You were disconnected from Bob"});
         QTest::newRow("leaving with no game running")

@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#include <errno.h>
+#include <poll.h>
+#include <termios.h>
+
 namespace kestro {
 
 namespace {
@@ -65,6 +69,13 @@ SerialModemPort::SerialModemPort(SettingsStore& settings, QObject* parent)
 {
     linePoll_.setInterval(kLinePollMs);
     connect(&linePoll_, &QTimer::timeout, this, &SerialModemPort::PollModemLines);
+    lineQuiet_.setSingleShot(true);
+    lineQuiet_.setInterval(kFrameQuietMs);
+    connect(&lineQuiet_, &QTimer::timeout, this, &SerialModemPort::OnLineQuiet);
+    deviceCheck_.setInterval(kDeviceCheckMs);
+    connect(&deviceCheck_, &QTimer::timeout, this, [this] {
+        if (IsOpen() && DeviceGone()) LoseDevice();
+    });
     connect(&serial_, &QSerialPort::readyRead, this, &SerialModemPort::Pump);
     connect(&serial_, &QSerialPort::errorOccurred, this, &SerialModemPort::OnSerialError);
 }
@@ -127,7 +138,7 @@ void SerialModemPort::Open()
     ApplyLineSettings();
     // Qt's own buffer is bounded too; when it is full Qt stops reading and the
     // handshake holds the modem back.
-    serial_.setReadBufferSize(qint64(kBufferSize));
+    serial_.setReadBufferSize(qint64(kReceiveBufferSize));
     if (!serial_.open(QIODevice::ReadWrite)) {
         const KestroError failure = OpenFailure(serial_.error(), serial_.errorString());
         serial_.clearError();
@@ -148,6 +159,7 @@ void SerialModemPort::Open()
     lineCarrier_ = linesKnown && lines->testFlag(QSerialPort::DataCarrierDetectSignal);
     lineCts_ = linesKnown && lines->testFlag(QSerialPort::ClearToSendSignal);
     if (source_ == CarrierSource::ModemLines) linePoll_.start();
+    deviceCheck_.start();
     // Characters that were waiting before the port opened.
     if (serial_.bytesAvailable() > 0) QueuePump();
 }
@@ -155,6 +167,8 @@ void SerialModemPort::Open()
 void SerialModemPort::Close()
 {
     linePoll_.stop();
+    lineQuiet_.stop();
+    deviceCheck_.stop();
     if (serial_.isOpen()) {
         DrainOutput();
         serial_.setDataTerminalReady(false);  // the modem hangs up
@@ -186,10 +200,10 @@ void SerialModemPort::DrainOutput()
 void SerialModemPort::Output(const std::string& text)
 {
     if (!IsOpen()) throw KestroError(kErrPortNotOpen, "Operation valid only when the port is open");
+    // Text piling up behind a line the modem holds is refused, and refused
+    // whole: the other copy takes only whole frames.
     const auto waiting = std::size_t(serial_.bytesToWrite());
-    // A text longer than the buffer goes out when nothing else waits, so that one
-    // long line is never refused for ever; text piling up behind a held line is.
-    if (waiting > 0 && waiting + text.size() > kBufferSize) {
+    if (waiting + text.size() > kTransmitBound) {
         QueueEvent(kCommEventTxFull);
         return;
     }
@@ -258,7 +272,7 @@ void SerialModemPort::Pump()
     const auto same = [&] { return generation == generation_; };
     do {
         pumpAgain_ = false;
-        const qint64 room = qint64(kBufferSize) - qint64(inBuffer_.size());
+        const qint64 room = qint64(kReceiveBufferSize) - qint64(inBuffer_.size());
         const QByteArray bytes = room > 0 ? serial_.read(room) : QByteArray();
         bool announced = true;
         for (const char c : bytes) {
@@ -273,6 +287,8 @@ void SerialModemPort::Pump()
             if (!same()) break;
         }
         if (!same()) break;
+        // A "NO CARRIER" inside a frame still open waits for the line to go quiet.
+        if (!bytes.isEmpty() && watcher_.lossInFrame()) lineQuiet_.start();
         // New characters not yet announced, or characters left over from the last
         // read (a pump queued by Input), raise a receive event.
         if (!inBuffer_.empty() && (!announced || bytes.isEmpty())) {
@@ -295,18 +311,52 @@ void SerialModemPort::PollModemLines()
     RaiseEvent(kCommEvCD);
 }
 
+void SerialModemPort::OnLineQuiet()
+{
+    if (!IsOpen() || source_ != CarrierSource::ResultCodes) return;
+    // Characters the port has not read yet may still end the frame.
+    if (serial_.bytesAvailable() > 0) {
+        lineQuiet_.start();
+        return;
+    }
+    if (watcher_.LineQuiet()) RaiseEvent(kCommEvCD);
+}
+
 void SerialModemPort::OnSerialError(QSerialPort::SerialPortError error)
 {
-    // A device that goes away while open (a USB modem pulled out): the port closes,
-    // and a carrier that was up is lost.
-    if (error != QSerialPort::ResourceError || !IsOpen()) return;
+    // A device that goes away says so in different ways. Linux reads a hung-up
+    // terminal (a USB modem pulled out, a pseudo-terminal whose other side
+    // closed) as an end of file, for which Qt names an error after whatever the
+    // system said last: a read error as often as a resource error, raised again
+    // on every wake-up. So any error sends a look at the device itself.
+    if (error == QSerialPort::NoError || !IsOpen()) return;
+    if (error != QSerialPort::ResourceError && !DeviceGone()) return;
     const std::uint64_t generation = generation_;
     QTimer::singleShot(0, this, [this, generation] {
-        if (generation != generation_ || !IsOpen()) return;
-        const bool hadCarrier = CDHolding();
-        Close();
-        if (hadCarrier) RaiseEvent(kCommEvCD);
+        if (generation == generation_) LoseDevice();
     });
+}
+
+bool SerialModemPort::DeviceGone()
+{
+    const auto fd = int(serial_.handle());
+    if (fd < 0) return true;
+    pollfd watch{fd, 0, 0};
+    if (::poll(&watch, 1, 0) > 0 && (watch.revents & (POLLHUP | POLLERR | POLLNVAL))) return true;
+    termios settings{};
+    return ::tcgetattr(fd, &settings) != 0 && errno != EINTR;
+}
+
+// The read error may never come: with its read buffer full Qt stops reading
+// the device, and so it cannot see it go; the device check finds it then.
+void SerialModemPort::LoseDevice()
+{
+    if (!IsOpen()) return;
+    // What waits to go out has nowhere to go.
+    serial_.clear(QSerialPort::Output);
+    Close();
+    // Whether or not a call was up, the line is gone: the carrier is off now.
+    RaiseEvent(kCommEvCD);
 }
 
 } // namespace kestro

@@ -4,13 +4,18 @@
 // port's event raised from the window's event loop as characters arrive, so that
 // nothing ever waits for the line.
 //
+// A device that goes away while open (a USB modem pulled out, the line hung up
+// under the port) closes the port and is a lost carrier, found by the port's
+// errors or, at the latest, by a check of the device every kDeviceCheckMs.
+//
 // Port n is the device /dev/ttyS(n-1) unless the player has chosen another one for
 // it (the store's "Modem" key SerialDeviceKey(n), set in the Modem Setup dialog).
 //
 // The carrier comes from the carrier-detect line where the port reports its modem
 // lines. Where it cannot (a pseudo-terminal, many USB adapters), the carrier
 // follows the modem's result codes in the received characters ("CONNECT..." on,
-// "NO CARRIER" off) and clear-to-send counts as on while the port is open.
+// "NO CARRIER" off, never inside the other copy's frames) and clear-to-send
+// counts as on while the port is open.
 #include "modem/modem_port.h"
 #include "modem/serial_line.h"
 #include "settings/settings_store.h"
@@ -28,11 +33,20 @@ namespace kestro {
 class SerialModemPort : public QObject, public ModemPort {
     Q_OBJECT
 public:
-    // The receive buffer holds at most this many characters, and a write is
-    // refused (transmit buffer full) while this many would be waiting to go out.
-    static constexpr std::size_t kBufferSize = 1024;
+    // The receive buffer holds at most this many characters.
+    static constexpr std::size_t kReceiveBufferSize = 1024;
+    // At most this many bytes wait to go out. Far more than any frame, so that
+    // no move is refused behind a long chat line on a slow line; a text that
+    // would go past it is refused whole (transmit buffer full), never cut.
+    static constexpr std::size_t kTransmitBound = 64 * 1024;
     // How often the modem lines are read for a change of the carrier.
     static constexpr int kLinePollMs = 100;
+    // How long the line stays quiet after a "NO CARRIER" inside a frame that
+    // has not ended before that is taken as the modem's: the rest of a frame
+    // follows at once, while a modem that hung up says nothing more.
+    static constexpr int kFrameQuietMs = 2000;
+    // How often the open port checks that its device is still there.
+    static constexpr int kDeviceCheckMs = 1000;
 
     enum class CarrierSource { ModemLines, ResultCodes };
 
@@ -81,11 +95,18 @@ private:
     void QueuePump();
     void QueueEvent(int code);
     void PollModemLines();
+    void OnLineQuiet();
     void OnSerialError(QSerialPort::SerialPortError error);
+    // True when the open port's device has gone away or hung up.
+    bool DeviceGone();
+    // Closes the port of a device that has gone and tells of the lost carrier.
+    void LoseDevice();
 
     SettingsStore& settings_;
     QSerialPort serial_;
     QTimer linePoll_;
+    QTimer lineQuiet_;
+    QTimer deviceCheck_;
     int port_ = kSerialPortInitialNumber;
     std::string settingsText_ = kSerialPortInitialSettings;
     LineSettings line_;

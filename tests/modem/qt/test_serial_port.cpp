@@ -1,17 +1,20 @@
 // Guards the serial port on a real serial line: a pseudo-terminal pair opened by
 // the test, whose master side plays the modem. Characters both ways, the line
 // settings as the device sees them, at most 25 characters a read with the rest
-// announced by further events, the carrier following the modem's result codes,
-// the errors for a missing device and one in use, and the link's modem reset
-// written to the line. Also the line settings parser and the result code watcher
+// announced by further events, the carrier following the modem's result codes
+// and not the other player's text in frames, a device that vanishes under the
+// open port as a lost carrier, the errors for a missing device and one in use,
+// and the link's modem reset written to the line. Also the line settings parser and the result code watcher
 // on their own.
 #include "modem/modem_link.h"
 #include "modem/qt/serial_modem_port.h"
+#include "modem/modem_fixture.h"
 #include "support/fake_host.h"
 
 #include <QFile>
 #include <QtTest>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -38,10 +41,14 @@ public:
         heldSlave_ = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
         if (heldSlave_ < 0) qFatal("cannot open %s", slavePath_.c_str());
     }
-    ~PtyPair()
+    ~PtyPair() { vanish(); }
+    // The device goes away under whoever holds its slave side (a USB modem
+    // pulled out): both sides the test holds close.
+    void vanish()
     {
-        ::close(heldSlave_);
-        ::close(master_);
+        if (heldSlave_ >= 0) ::close(heldSlave_);
+        if (master_ >= 0) ::close(master_);
+        heldSlave_ = master_ = -1;
     }
     const std::string& slavePath() const { return slavePath_; }
     int master() const { return master_; }
@@ -63,6 +70,18 @@ public:
             const ssize_t put = ::write(master_, text.data() + done, text.size() - done);
             if (put > 0) done += std::size_t(put);
             else QCoreApplication::processEvents();  // the line is full: let the port read
+        }
+    }
+
+    // The modem speaks more than the line and the port can hold, and nobody reads:
+    // returns once the line takes no more and the port holds all it can.
+    void fill(const SerialModemPort& port)
+    {
+        const std::string chunk(256, 'f');
+        for (int round = 0; round < 10000; ++round) {
+            const bool lineFull = ::write(master_, chunk.data(), chunk.size()) < 0 && errno == EAGAIN;
+            QCoreApplication::processEvents();
+            if (lineFull && port.InBufferCount() == 2 * SerialModemPort::kReceiveBufferSize) return;
         }
     }
 
@@ -145,7 +164,10 @@ private slots:
     void longTextsComeInReadsOf25();
     void transmitBufferIsBounded();
     void carrierFollowsResultCodes();
+    void theModemsWordsInAFrameKeepTheCall();
     void handlerClosingThePortStopsTheEvents();
+    void aDeviceThatVanishesIsADroppedLine_data();
+    void aDeviceThatVanishesIsADroppedLine();
     void carrierSource_data();
     void carrierSource();
     void carrierFollowsTheModemLines();
@@ -201,7 +223,8 @@ void TestSerialPort::lineSettingsParse()
 
 void TestSerialPort::resultCodes_data()
 {
-    // The received stream, in pieces as they arrive, and the carrier after each piece.
+    // The received stream, in pieces as they arrive ("<quiet>": nothing more came
+    // for a while), and the carrier after each piece.
     QTest::addColumn<QStringList>("pieces");
     QTest::addColumn<QString>("carrierAfter");  // one letter a piece: 1 on, 0 off
     QTest::addColumn<int>("changes");
@@ -220,6 +243,33 @@ void TestSerialPort::resultCodes_data()
     QTest::newRow("no carrier without a connect") << QStringList{"NO CARRIER\r\n"} << "0" << 0;
     QTest::newRow("a long line hides a code") << QStringList{QString(70, 'z') + "CONNECT\r\n"} << "0" << 0;
     QTest::newRow("a long line ends, then a code") << QStringList{QString(500, 'z') + "\r", "CONNECT\r"} << "01" << 1;
+
+    // Inside a frame the text is the other player's: no line of it is the modem's.
+    QTest::newRow("a chat line holding the modem's words")
+        << QStringList{"CONNECT 19200\r\n", "zxzStartMessagexzxsee you\r\nNO CARRIER\r\nlater", "zxzEndMessagexzx",
+                       "\r\nNO CARRIER\r\n"}
+        << "1110" << 2;
+    QTest::newRow("a game frame, markers in other cases, split")
+        << QStringList{"CONNECT\r\n", "ZXZSTARTKes", "troXZX\r\nNO CARRIER\r\nCONNECT\r\nzxzendkestro", "xzx"} << "1111"
+        << 1;
+    QTest::newRow("an end marker of the other kind ends the frame")
+        << QStringList{"CONNECT\r\n", "zxzStartKestroxzxROLL=1zxzEndMessagexzx\r\nNO CARRIER\r\n"} << "10" << 2;
+    QTest::newRow("no carrier right after the end marker")
+        << QStringList{"CONNECT\r\n", "zxzStartKestroxzxROLL=1zxzEndKestroxzxNO CARRIER\r\n"} << "10" << 2;
+    QTest::newRow("a frame ends the line in front of it")
+        << QStringList{"CONNECT 19200zxzStartKestroxzxOpponentName=Bob", "zxzEndKestroxzx"} << "11" << 1;
+    QTest::newRow("an end marker overlapping the start is none")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzxzEndMessagexzx\r\nNO CARRIER\r\n", "zxzEndMessagexzx"}
+        << "111" << 1;
+    // The line drops in the middle of a frame: the modem's words come inside it.
+    QTest::newRow("a frame cut short, then quiet")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzxsee y", "\r\nNO CARRIER\r\n", "<quiet>"} << "1110" << 2;
+    QTest::newRow("quiet in a frame without the words")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzxsee y", "<quiet>", "\r\nNO CARRIER\r\nzxzEndMessagexzx"}
+        << "1111" << 1;
+    QTest::newRow("a frame longer than any frame")
+        << QStringList{"CONNECT\r\n", "zxzStartMessagexzx\r\nNO CARRIER\r\n" + QString(int(kMaxFrameBytes), 'a')}
+        << "10" << 2;
 }
 
 void TestSerialPort::resultCodes()
@@ -230,7 +280,8 @@ void TestSerialPort::resultCodes()
     ResultCodeWatcher watcher;
     int changed = 0;
     for (int i = 0; i < pieces.size(); ++i) {
-        for (char c : pieces[i].toStdString()) changed += watcher.Take(c) ? 1 : 0;
+        if (pieces[i] == "<quiet>") changed += watcher.LineQuiet() ? 1 : 0;  // nothing came for a while
+        else for (char c : pieces[i].toStdString()) changed += watcher.Take(c) ? 1 : 0;
         QCOMPARE(watcher.carrier(), carrierAfter[i] == '1');
     }
     QCOMPARE(changed, changes);
@@ -343,20 +394,37 @@ void TestSerialPort::longTextsComeInReadsOf25()
     // One read per event: the rest waited for later events.
     QVERIFY(line.count(kCommEvReceive) >= int(text.size() / kPortInputChunk));
     // Held back by the bounded buffers, not piled up in memory.
-    QVERIFY2(line.mostWaiting <= 2 * SerialModemPort::kBufferSize, qPrintable(QString::number(line.mostWaiting)));
+    QVERIFY2(line.mostWaiting <= 2 * SerialModemPort::kReceiveBufferSize, qPrintable(QString::number(line.mostWaiting)));
 }
 
 void TestSerialPort::transmitBufferIsBounded()
 {
     PortOnPty line;
     QCOMPARE(OpenError(line.port), 0);
-    const std::string longLine(3000, 'a');
-    line.port.Output(longLine);  // alone, a text longer than the buffer still goes
-    line.port.Output("b");       // behind it, nothing more fits
-    QTRY_COMPARE_WITH_TIMEOUT(line.count(kCommEventTxFull), 1, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longLine, 5000);
-    line.port.Output("c");  // once it has gone out, writes are taken again
-    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longLine + "c", 5000);
+    const std::string longest(kMaxFrameBytes, 'a');
+    line.port.Output(longest);  // alone, the longest frame goes out
+    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longest, 5000);
+
+    // The modem takes nothing for now (the test does not read): texts pile up in
+    // the port, far past the longest frame, until the next would go past the bound.
+    std::string taken;
+    int texts = 0;
+    for (; texts < 200 && line.count(kCommEventTxFull) == 0; ++texts) {
+        const std::string text = "<" + std::to_string(texts) + ">" + std::string(1000, 'b');
+        line.port.Output(text);
+        QCoreApplication::processEvents();
+        if (line.count(kCommEventTxFull) == 0) taken += text;
+    }
+    QCOMPARE(line.count(kCommEventTxFull), 1);
+    // The port held at least the bound less one text; the line took some more.
+    QVERIFY2(taken.size() > SerialModemPort::kTransmitBound - 1010, qPrintable(QString::number(taken.size())));
+
+    // Once the modem takes the line again, all that was taken goes out and
+    // nothing of the refused text; then writes are taken again.
+    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard().size(), longest.size() + taken.size(), 10000);
+    QCOMPARE(line.pty.heard(), longest + taken);
+    line.port.Output("c");
+    QTRY_COMPARE_WITH_TIMEOUT(line.pty.heard(), longest + taken + "c", 5000);
     QCOMPARE(line.count(kCommEventTxFull), 1);
 }
 
@@ -400,6 +468,31 @@ void TestSerialPort::carrierFollowsResultCodes()
     QVERIFY(!line.port.CDHolding());
 }
 
+void TestSerialPort::theModemsWordsInAFrameKeepTheCall()
+{
+    // The other player sends the modem's words in a chat line, as its copy
+    // writes them or raw; only the modem's own words end the call.
+    PortOnPty line;
+    QCOMPARE(OpenError(line.port), 0);
+    line.pty.say("\r\nCONNECT 19200\r\n");
+    QTRY_VERIFY_WITH_TIMEOUT(line.port.CDHolding(), 5000);
+    const std::string frames = "zxzStartMessagexzxsee you\r\nNO CARRIER\r\nlaterzxzEndMessagexzx"
+                               "zxzStartKestroxzx\r\nNO CARRIER\r\nzxzEndKestroxzx";
+    line.pty.say(frames);
+    QTRY_VERIFY_WITH_TIMEOUT(line.received.find(frames) != std::string::npos, 5000);
+    QVERIFY(line.port.CDHolding());
+    QCOMPARE(line.count(kCommEvCD), 1);
+
+    line.pty.say("\r\nNO CARRIER\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(line.carrierAtEvent5, (std::vector<bool>{true, false}), 5000);
+
+    // The line drops in the middle of a frame: the modem's words come inside
+    // it, and the frame never ends.
+    line.pty.say("\r\nCONNECT 19200\r\nzxzStartMessagexzxsee y\r\nNO CARRIER\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(line.carrierAtEvent5, (std::vector<bool>{true, false, true, false}), 10000);
+    QVERIFY(!line.port.CDHolding());
+}
+
 void TestSerialPort::handlerClosingThePortStopsTheEvents()
 {
     // As the link does on carrier loss: the event for "NO CARRIER" hangs up.
@@ -420,6 +513,58 @@ void TestSerialPort::handlerClosingThePortStopsTheEvents()
     line.pty.say("more");
     QCoreApplication::processEvents();
     QCOMPARE(line.events.size(), eventsAtClose);
+}
+
+void TestSerialPort::aDeviceThatVanishesIsADroppedLine_data()
+{
+    QTest::addColumn<bool>("carrier");   // the modem had connected
+    QTest::addColumn<bool>("full");      // nobody read: the port and the line hold all they can
+    QTest::addColumn<bool>("link");      // a seated modem game's link over the port
+    // What the port's errors say of a vanished device depends on the moment:
+    // many rounds show what a few would miss. A full receive side is found by
+    // the device check alone, about a second a round.
+    QTest::addColumn<int>("rounds");
+    QTest::newRow("carrier up") << true << false << false << 20;
+    QTest::newRow("no carrier") << false << false << false << 20;
+    QTest::newRow("carrier up, receive side full") << true << true << false << 3;
+    QTest::newRow("a game over the port") << true << false << true << 20;
+}
+
+void TestSerialPort::aDeviceThatVanishesIsADroppedLine()
+{
+    QFETCH(bool, carrier);
+    QFETCH(bool, full);
+    QFETCH(bool, link);
+    QFETCH(int, rounds);
+    for (int round = 0; round < rounds; ++round) {
+        PortOnPty line;
+        GameFixture f;
+        if (link) SeatModemGame(f, line.port);
+        line.readOnReceive = !full;
+        QCOMPARE(OpenError(line.port), 0);
+        if (carrier) {
+            line.pty.say("\r\nCONNECT 19200\r\n");
+            QTRY_VERIFY_WITH_TIMEOUT(line.port.CDHolding(), 5000);
+            if (link) QTRY_VERIFY_WITH_TIMEOUT(line.port.InBufferCount() == 0, 5000);
+        }
+        if (full) {
+            line.pty.fill(line.port);
+            QCOMPARE(line.port.InBufferCount(), 2 * SerialModemPort::kReceiveBufferSize);
+        }
+        const int carrierEvents = line.count(kCommEvCD);
+
+        line.pty.vanish();
+        if (link) {
+            QTRY_VERIFY_WITH_TIMEOUT(!f.state().ModemGame, 3000);
+            QCOMPARE(f.host.script.messages.size(), std::size_t(1));
+            QCOMPARE(f.host.script.messages.back().title, std::string("Disconnected from Bob"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(line.count(kCommEvCD), carrierEvents + 1, 3000);
+            QCOMPARE(line.carrierAtEvent5.back(), false);
+        }
+        QVERIFY(!line.port.CDHolding());
+        QVERIFY(!line.port.IsOpen());
+    }
 }
 
 void TestSerialPort::carrierSource_data()
