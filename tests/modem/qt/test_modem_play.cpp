@@ -3,7 +3,8 @@
 // runs the connection dialog modally over it, Cancel returns to it, and two
 // windows in one process, one answering and one dialling "127.0.0.1:port" on
 // "Internet" over real loopback TCP, reach modem play with the same seats, the
-// answering one still waiting after a port scan.
+// answering one still waiting after a port scan and after 300 calls that connect
+// and close at once.
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/players_form.h"
 #include "game/qt/main_window.h"
@@ -199,6 +200,21 @@ void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
             scan.close();
         }
         QTRY_COMPARE_WITH_TIMEOUT(status->text(), waitingStatus, kHandshakeTimeoutMs);
+        QVERIFY(answering.script.messages.empty());
+        // 300 calls that connect and close at once, in a tight loop, most of them
+        // gone before the dialog's next tick: the answering side keeps answering.
+        for (int call = 0; call < 300; ++call) {
+            QTcpSocket brief;
+            brief.connectToHost(QHostAddress::LocalHost, quint16(answerPort));
+            QVERIFY2(brief.waitForConnected(kHandshakeTimeoutMs), qPrintable(QString("call %1 refused").arg(call)));
+            if (call % 2) brief.abort();
+            else brief.close();
+            QCoreApplication::processEvents();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(answering.window->modemPorts().builtIn().state() == HayesModem::State::Idle,
+                                 kHandshakeTimeoutMs);
+        QCOMPARE(status->text(), waitingStatus);
+        QVERIFY(answering.window->modemPorts().builtIn().listening());
         QVERIFY(answering.script.messages.empty());
         // The second machine starts while this dialog stays open and waits.
         callerStarted = true;
