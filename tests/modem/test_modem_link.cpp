@@ -793,6 +793,37 @@ private slots:
         QVERIFY(f.buffer().empty() && f.port.InBufferCount() == 0);
     }
 
+    // Frames past the bound of those waiting close the line at once, with
+    // nothing of the flood acted on; a backlog under the bound followed by a
+    // hang-up is taken whole as the carrier goes, and the hang-up told then.
+    void floodsAndBacklogs()
+    {
+        const std::string disconnected = "box:Disconnected from Bob/";
+        {
+            ModemFixture f;
+            f.port.SetCarrier(true);
+            std::string flood;
+            for (std::size_t i = 0; i <= kMostFramesWaiting; ++i) flood += ChatFrameOf("spam");
+            f.Receive(flood);
+            QVERIFY(!f.state().ModemGame);
+            QCOMPARE(Boxes(f.host.script, 0),
+                     disconnected + "Bob's machine sent far more than the game can take, so the line to it was closed.");
+            QVERIFY(f.host.chats.empty());
+            QVERIFY(f.buffer().empty());
+        }
+        ModemFixture f;
+        f.port.SetCarrier(true);
+        std::string backlog;
+        for (std::size_t i = 0; i < kMostFramesWaiting; ++i) backlog += ChatFrameOf("line " + std::to_string(i));
+        f.Receive(backlog);
+        QVERIFY(f.state().ModemGame);
+        QCOMPARE(f.game.modem().FramesWaiting(), kMostFramesWaiting);
+        f.port.SetCarrier(false);
+        QCOMPARE(f.host.chats.size(), kMostFramesWaiting);
+        QCOMPARE(f.host.chats.back().second, "line " + std::to_string(kMostFramesWaiting - 1));
+        QCOMPARE(Boxes(f.host.script, 0), disconnected + "You were disconnected from Bob");
+    }
+
     // Two copies in one process on a line joined back to back: each one's roll,
     // die move and bank is replayed on the other board.
     void twoCopiesPlayOverALine()
