@@ -32,6 +32,9 @@ public:
     // of this game is kept.
     bool LineDropped();
     bool keeping() const { return keeping_; }
+    // The game now on the board is not kept: nothing is written, and the save
+    // in the store stays, until a game is seated or resumed.
+    void KeepNothing() { LineDropped(); }
 
     // Writes made since the program started, for the benchmark and the tests.
     long writes() const { return writes_; }

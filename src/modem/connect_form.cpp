@@ -96,6 +96,7 @@ void ConnectForm::Load()
     ModemLink& link = game_.modem();
     link.ModemBaudRate = ConnectBaudList()[baud_];
     link.ModemComPort = std::to_string(port_ + 1);
+    beganInModemPlay_ = game_.state().ModemGame;
     if (game_.state().ModemGame) {
         connectCaption_ = "Be&gin";
         controls_.setup = controls_.mode = controls_.phone = false;
@@ -363,6 +364,7 @@ void ConnectForm::ResetToConnectStart()
     for (ConnectTimer id : {ConnectTimer::Initialize, ConnectTimer::Connect, ConnectTimer::GetOpponentName,
                             ConnectTimer::ReadyToBegin})
         timer(id).SetEnabled(false);
+
     link.OpenModemPort();
     timer(ConnectTimer::GetModemMessage).SetEnabled(false);
     game_.state().timer(TimerId::GetModemMessage).SetEnabled(false);

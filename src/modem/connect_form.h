@@ -174,7 +174,10 @@ private:
     bool closed_ = false;
     bool closesPlayers_ = false;
     bool rematch_ = false;  // "Be&gin": the call of the game before goes on
-    enum class ResumeStage { None, Offered, Agreed };
+    bool beganInModemPlay_ = false;  // loaded during modem play (the "Be&gin" form)
+    // Offered: the caller's offer is out. Agreed: the answerer's save matched the
+    // offer. Refused: it did not; the answerer's save stays on offer.
+    enum class ResumeStage { None, Offered, Agreed, Refused };
     ResumeStage resume_ = ResumeStage::None;
     std::string resumeText_, resumeDigest_;  // the kept game this handshake may go on with
 };

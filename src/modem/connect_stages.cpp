@@ -59,6 +59,10 @@ void ConnectForm::FireTimer(ConnectTimer id)
 
 void ConnectForm::CouldNotConnect()
 {
+    // An attempt that timed out before its game was seated leaves no modem play
+    // behind: the next Connect dials or answers afresh, and closing the dialog
+    // tells of no disconnection. The call of a game before ("Be&gin") stays.
+    if (!beganInModemPlay_) game_.state().ModemGame = false;
     ResetToConnectStart();
     game_.host().ShowMessage("Could not make connection.", "Could Not Connect", MessageButtons::Ok,
                              MessageIcon::Information);
@@ -291,11 +295,18 @@ bool ConnectForm::AnswerResumeOffer()
         link.ResumeOffered.reset();
         TakeKeptGame();
         const bool agrees = !resumeDigest_.empty() && resumeDigest_ == offered;
-        SendGame(ResumeReplyBody(agrees, resumeDigest_));
-        if (agrees)
+        // A refusal names no digest: whoever made the offer learns nothing to
+        // offer next time in the other player's name.
+        SendGame(ResumeReplyBody(agrees, agrees ? resumeDigest_ : std::string()));
+        if (agrees) {
             resume_ = ResumeStage::Agreed;
-        else
-            SetAsideUnresumedGame();
+        } else if (!resumeText_.empty()) {
+            // Anyone may call under the other player's name: an offer that does
+            // not match leaves the kept game on offer for the real player, and the
+            // game seated on this call is not kept over it.
+            resume_ = ResumeStage::Refused;
+            resumeText_.clear();
+        }
     }
     if (resume_ == ResumeStage::Agreed && link.ResumeConfirmed) {
         const bool same = *link.ResumeConfirmed == resumeDigest_;
@@ -348,15 +359,25 @@ void ConnectForm::ReadyTick()
         return;
     }
     timer(ConnectTimer::ReadyToBegin).SetEnabled(false);
-    // This copy agreed to go on with the kept game, and the caller seats a new
-    // one instead: the kept game is set aside before the new one replaces it.
-    if (resume_ == ResumeStage::Agreed) SetAsideUnresumedGame(" did not go on with it");
+    // The caller seats a new game. A game this copy kept with the same player
+    // is set aside first when the caller agreed to go on with it but did not, or
+    // kept no game at all; it stays on offer when the caller offered another one.
+    const bool keepsKeptGame = !s.IsCaller && resume_ == ResumeStage::Refused;
+    if (!s.IsCaller && resume_ == ResumeStage::Agreed) SetAsideUnresumedGame(" did not go on with it");
+    else if (!s.IsCaller && resume_ == ResumeStage::None && TakeKeptGame()) SetAsideUnresumedGame(" kept no game");
+    if (keepsKeptGame)
+        link.KeepNoticeForTheGame("The game kept with " + s.OpponentName + " stays kept for going on with it: " +
+                                  s.OpponentName + "'s machine offered another game.  This new game is not kept.");
+    resume_ = ResumeStage::None;
     if (!s.IsCaller) SendGame("ReadyToBegin");
     game_.host().LetEventsRun();
     timer(ConnectTimer::GetModemMessage).SetEnabled(false);
     SeatGame();
     link.UpdateModemMode(-1);
-    game_.keeper().GameSeated(s);
+    if (keepsKeptGame)
+        game_.keeper().KeepNothing();
+    else
+        game_.keeper().GameSeated(s);
     completed_ = true;
     closesPlayers_ = true;
     Unload();

@@ -67,6 +67,7 @@ private slots:
     void builtInModemFailuresAreToldAtOnce();
     void aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting_data();
     void aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting();
+    void anAttemptThatTimedOutAnswersAgain();
     void fieldHandlers();
     void dialString_data();
     void dialString();
@@ -550,6 +551,49 @@ void TestConnectForm::aCallThatDropsBeforeSeatingLeavesTheAnswererWaiting()
     line.Pass(40000);
     QVERIFY(line.caller.form.ConnectCompleted() && line.answerer.form.ConnectCompleted());
     QCOMPARE(Seats(line.answerer.state()), Seats(line.caller.state()));
+}
+
+// A caller that connects and never finishes the exchange: once the attempt
+// has timed out, Connect answers again at once (no "Reconnecting...", the
+// modem listening) and the real caller gets through; Cancel after such an
+// attempt tells of no disconnection.
+void TestConnectForm::anAttemptThatTimedOutAnswersAgain()
+{
+    for (const bool cancel : {false, true}) {
+        HayesConnectPair line;
+        std::unique_ptr<Network> mute = line.net.NewEndpoint({"mute.example"});
+        struct Silent : NetworkEvents {
+            void OnConnected(ConnectionId) override {}
+            void OnDialFailed(ConnectionId, DialFailure) override {}
+            void OnIncoming(ConnectionId) override {}
+            void OnData(ConnectionId, const std::string&) override {}
+            void OnClosed(ConnectionId) override {}
+        } silent;
+        mute->SetEvents(&silent);
+        line.answerer.form.Load();
+        line.answerer.form.ClickConnect();
+        line.Pass(2000);
+        mute->Dial("bob.example", 29870);
+        line.Pass(2000);
+        QCOMPARE(line.answerer.form.status(), std::string("Connecting..."));
+        line.Pass(kExchangeTimeoutTicks * 100 + 1000);
+        QCOMPARE(line.answerer.host.texts(), std::vector<std::string>{"Could not make connection."});
+        if (cancel) {
+            line.answerer.form.ClickCancel();
+            QCOMPARE(line.answerer.host.texts(), std::vector<std::string>{"Could not make connection."});
+            QVERIFY(!line.answerer.state().ModemGame);
+            continue;
+        }
+        line.answerer.form.ClickConnect();
+        line.Pass(2000);
+        QCOMPARE(line.answerer.form.status(), std::string("Waiting for call..."));
+        QVERIFY(line.answererModem.listening());
+        line.caller.form.Load();
+        line.caller.form.ClickConnect();
+        line.Pass(40000);
+        QVERIFY(line.caller.form.ConnectCompleted() && line.answerer.form.ConnectCompleted());
+        QCOMPARE(Seats(line.answerer.state()), Seats(line.caller.state()));
+    }
 }
 
 void TestConnectForm::fieldHandlers()

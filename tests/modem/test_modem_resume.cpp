@@ -203,8 +203,10 @@ private slots:
         QVERIFY2(reading.ok(), reading.detail.c_str());
     }
 
-    // Bob's copy missed Alice's last move: the saves differ, a new game is
-    // seated and both saves are set aside whole.
+    // Bob's copy missed Alice's last move: the saves differ and a new game is
+    // seated. The calling copy sets its save aside whole; the answering copy,
+    // which cannot tell the real player from anyone calling in that name, keeps
+    // its save on offer and does not keep the new game over it.
     void savesThatDifferSeatANewGame()
     {
         KeptLine line;
@@ -221,24 +223,98 @@ private slots:
         for (ConnectMachine* m : {&line.alice, &line.bob}) {
             QVERIFY(m->state().ModemGame);
             QCOMPARE(m->state().Players[0].Score + m->state().Players[1].Score, 0);
-            QCOMPARE(line.store(*m).aside.size(), std::size_t(1));
-            QCOMPARE(line.store(*m).aside[0].first, std::string("not-resumed"));
         }
+        QCOMPARE(line.aliceStore.aside.size(), std::size_t(1));
+        QCOMPARE(line.aliceStore.aside[0].first, std::string("not-resumed"));
         QCOMPARE(line.aliceStore.aside[0].second, alicesSave);
-        QCOMPARE(line.bobStore.aside[0].second, bobsSave);
-        // The notice is still in the Modem Messages window once the new game's
+        line.Play(kScript[0]);
+        QVERIFY(line.bobStore.aside.empty());
+        QCOMPARE(line.bobStore.text, std::optional<std::string>(bobsSave));
+        // The notices are still in the Modem Messages window once the new game's
         // first player is announced (as the main window comes up), on both sides.
-        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+        const std::vector<std::pair<ConnectMachine*, std::string>> notices = {
+            {&line.alice, "The game kept with Bob is not the one Bob's machine kept, so a new game begins; it was kept as "},
+            {&line.bob, "The game kept with Alice stays kept for going on with it: Alice's machine offered another game."}};
+        for (const auto& [m, notice] : notices) {
             m->game.Activate();
-            const std::string other = m == &line.alice ? "Bob" : "Alice";
             const std::vector<std::string>& shown = m->host.modemWindow;
             QVERIFY(m->host.modemMessagesCleared > 0);
-            QVERIFY(std::any_of(shown.begin(), shown.end(), [&](const std::string& text) {
-                return text.starts_with("The game kept with " + other + " is not the one") &&
-                       text.find("; it was kept as ") != std::string::npos;
-            }));
+            QVERIFY2(std::any_of(shown.begin(), shown.end(), [&](const std::string& text) { return text.starts_with(notice); }),
+                     notice.c_str());
             QVERIFY(shown.back().find("go first") != std::string::npos);
         }
+    }
+
+    // A call in Alice's name with a made-up offer: Bob's copy
+    // refuses it without naming its own digest, keeps its game on offer (the
+    // game seated with the caller is not kept over it), and the real Alice then
+    // takes the game up where it stood.
+    void aMadeUpOfferLeavesTheKeptGameForTheRealPlayer()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Play(kScript[1]);
+        line.Cut();
+        const std::string kept = *line.bobStore.text;
+        const std::string before = line.Digest(line.bob);
+
+        ConnectMachine& bob = line.bob;
+        bob.port.JoinTo(nullptr);
+        bob.settings.WriteSetting("Modem", "ConnectMode", "1");
+        line.bobFormClock.reset();
+        line.bobForm.emplace(bob.game);
+        line.bobFormClock.emplace(*line.bobForm);
+        line.bobForm->Load();
+        line.bobForm->ClickConnect();
+        bob.host.sent.clear();
+        line.Pass(1100);
+        bob.port.SetCarrier(true);
+        bob.port.SendFromFarEnd(GameFrameOf("OpponentName=Alice") + GameFrameOf("YouAreFirst=NN") +
+                                GameFrameOf(ResumeOfferBody("0badf00d")));
+        line.Pass(4000);
+        QCOMPARE(bob.host.sent.back(), ResumeReplyBody(false, ""));
+        bob.port.SendFromFarEnd(GameFrameOf("PlayerOrder=221") + GameFrameOf("ReadyToBegin"));
+        line.Pass(4000);
+        QVERIFY(line.bobForm->ConnectCompleted());
+        // Bob plays a roll of the game with the stranger, then the stranger hangs up.
+        bob.random.PushFaces({1, 1, 1, 1, 1, 1});
+        Event(bob.game, [&] { bob.game.ClickRoll(); });
+        QCOMPARE(bob.state().TurnScore, int16_t(8000));
+        line.Pass(2000);
+        bob.port.SetCarrier(false);
+        line.Pass(2000);
+        QVERIFY(line.bobStore.aside.empty());
+        QCOMPARE(line.bobStore.text, std::optional<std::string>(kept));
+
+        bob.port.JoinTo(&line.alice.port);
+        line.Connect(true);
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(m->state().ModemGame);
+            QCOMPARE(line.Digest(*m), before);
+        }
+    }
+
+    // The caller kept no game with Bob: Bob's kept game is set aside whole as the
+    // new one is seated, and Bob is told where it went.
+    void aCallerWithoutAKeptGameHasTheAnswerersSetAside()
+    {
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Cut();
+        const std::string kept = *line.bobStore.text;
+        line.aliceStore.text.reset();
+        line.Connect(true);
+        QVERIFY(line.alice.state().ModemGame && line.bob.state().ModemGame);
+        QCOMPARE(line.bobStore.aside.size(), std::size_t(1));
+        QCOMPARE(line.bobStore.aside[0].second, kept);
+        line.bob.game.Activate();
+        const std::vector<std::string>& shown = line.bob.host.modemWindow;
+        QVERIFY(std::any_of(shown.begin(), shown.end(), [](const std::string& text) {
+            return text.starts_with("The game kept with Alice, but Alice's machine kept no game, so a new game begins; "
+                                    "it was kept as ");
+        }));
     }
 
     // Bob's copy agreed to go on with the kept game, then the caller seated a
