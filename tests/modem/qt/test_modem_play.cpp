@@ -211,9 +211,9 @@ void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
             else brief.close();
             QCoreApplication::processEvents();
         }
-        QTRY_VERIFY_WITH_TIMEOUT(answering.window->modemPorts().builtIn().state() == HayesModem::State::Idle,
+        QTRY_VERIFY_WITH_TIMEOUT(answering.window->modemPorts().builtIn().state() == HayesModem::State::Idle &&
+                                     status->text() == waitingStatus,
                                  kHandshakeTimeoutMs);
-        QCOMPARE(status->text(), waitingStatus);
         QVERIFY(answering.window->modemPorts().builtIn().listening());
         QVERIFY(answering.script.messages.empty());
         // The second machine starts while this dialog stays open and waits.
