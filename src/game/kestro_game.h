@@ -106,6 +106,23 @@ public:
             ReportError(error);
         }
     }
+    // Reads one setting and hands its text to `apply`. An error `apply` throws is
+    // reported with where the setting is, the text it holds and `used`: the
+    // setting's value that stands in for it.
+    template <class Apply>
+    void ApplySetting(const std::string& section, const std::string& key, const std::string& fallback,
+                      const std::string& used, Apply&& apply)
+    {
+        const std::string value = settings_.ReadSetting(section, key, fallback);
+        try {
+            apply(value);
+        } catch (const KestroError& error) {
+            ReportSettingError(error, section, key, value, used);
+        }
+    }
+    // The error report, followed by which setting could not be used and what is used instead.
+    void ReportSettingError(const KestroError& error, const std::string& section, const std::string& key,
+                            const std::string& value, const std::string& used);
 
     // The running game, kept in a store after every event that changed it; a
     // null store (the default) keeps nothing.

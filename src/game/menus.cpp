@@ -77,8 +77,8 @@ void KestroGame::ApplyPlayingOrder(int mode)
     }
     menus.playingOrderEnabled = true;
     if (mode == -1) {
-        menus.playingOrderChecked =
-            TextToInteger(settings_.ReadSetting("Settings", "PlayingOrder", "1")) != 0;
+        ApplySetting("Settings", "PlayingOrder", "1", menus.playingOrderChecked ? "1" : "0",
+                     [&](const std::string& text) { menus.playingOrderChecked = TextToInteger(text) != 0; });
     } else if (mode == 0) {
         settings_.WriteSetting("Settings", "PlayingOrder", "0");
         menus.playingOrderChecked = false;
@@ -97,7 +97,8 @@ void KestroGame::ApplyComputerSpeed(int mode)
     } else {
         menus.computerSpeedEnabled = true;
         if (mode == -1) {
-            fast = TextToInteger(settings_.ReadSetting("Settings", "ComputerSpeed", "0")) != 0;
+            ApplySetting("Settings", "ComputerSpeed", "0", "0",
+                         [&](const std::string& text) { fast = TextToInteger(text) != 0; });
         } else if (mode == 0 || mode == 1) {
             fast = mode == 1;
             settings_.WriteSetting("Settings", "ComputerSpeed", fast ? "1" : "0");
