@@ -78,6 +78,9 @@ void KestroGame::ResumeModemGame(const std::string& text, bool calling)
     GameState& s = state_;
     if (!RestoreSavedGame(text, s).ok()) throw KestroError::TypeMismatch();
     resumingModemGameAs_.clear();
+    // The game goes on where it stood: its first player was announced when it
+    // was seated, and the window coming up now announces nothing.
+    s.FirstPlayerAnnouncePending = false;
     // "1" is the calling machine's human and "2" the answering one's: when the
     // other machine calls this time, the two trade letters. Computer players are
     // played on the calling machine, so their turn moves with the call.

@@ -190,6 +190,39 @@ private slots:
         QCOMPARE(Ending(line.bob), uncut);
     }
 
+    // A game taken up again goes on where it stood: the main windows coming up
+    // afterwards announce no first player, whichever copy calls this time, and
+    // the Modem Messages window keeps the word that the game goes on.
+    void aResumedGameAnnouncesNoFirstPlayer_data()
+    {
+        QTest::addColumn<bool>("aliceCallsAgain");
+        QTest::newRow("the same copy calls") << true;
+        QTest::newRow("the other copy calls") << false;
+    }
+    void aResumedGameAnnouncesNoFirstPlayer()
+    {
+        QFETCH(bool, aliceCallsAgain);
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Cut();
+        line.Connect(aliceCallsAgain);
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(m->state().ModemGame);
+            const std::size_t shown = m->host.modemMessages.size();
+            const int cleared = m->host.modemMessagesCleared;
+            m->game.Activate();
+            for (std::size_t i = shown; i < m->host.modemMessages.size(); ++i) {
+                const std::string& text = m->host.modemMessages[i];
+                QVERIFY2(text.find("go first") == std::string::npos && text.find("has decided") == std::string::npos,
+                         text.c_str());
+            }
+            QCOMPARE(m->host.modemMessagesCleared, cleared);
+            const std::string other = m == &line.alice ? "Bob" : "Alice";
+            QCOMPARE(m->host.modemWindow.back(), "The game with " + other + " goes on from where the line dropped.");
+        }
+    }
+
     // The answering copy seats the players in the order the caller sent, so
     // its save reads back whatever game it had seated alone before.
     void theAnsweringCopysSaveReadsBack()
