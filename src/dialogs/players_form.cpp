@@ -87,6 +87,7 @@ void PlayersForm::ClickOk()
             return;
         }
     }
+    if (!game_.MayReplaceKeptModemGame()) return;
     game_.host().SetBusyPointer(true);
     GameState& state = game_.state();
     state.buttons.cmdRollEnabled = true;

@@ -149,6 +149,12 @@ public:
     // machine played it under, which the connection dialog takes (empty: none).
     const std::string& ResumingModemGameAs() const { return resumingModemGameAs_; }
     void ForgetResumingModemGame() { resumingModemGameAs_.clear(); }
+    // The other player of a modem game the store keeps for going on later
+    // (empty: the store keeps none).
+    std::string KeptModemOpponent();
+    // Before a new game is seated: true when no modem game is kept, when New
+    // Game already told so, or when the user agrees that the new game replaces it.
+    bool MayReplaceKeptModemGame();
 
     // Ends the program: the host closes every window; no routine goes on after it.
     void EndProgram();
@@ -189,6 +195,8 @@ private:
     // The connection the Players dialog opened took up a kept game: the new
     // game's start must not touch its board.
     bool resumedByConnection_ = false;
+    // New Game asked about the kept modem game: the Players dialog asks no more.
+    bool keptModemGameGivenUp_ = false;
 };
 
 // Settings keys of the Players rows 1..8 ("One" .. "Eight").

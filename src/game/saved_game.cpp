@@ -476,6 +476,12 @@ std::string ResumeQuestion(const GameState& saved)
     return text;
 }
 
+std::string KeptModemGameNotice(const std::string& opponent)
+{
+    return "The game with " + opponent +
+           " is kept for going on with it when you connect again; a new game will replace it.";
+}
+
 std::string SavedGameFaultWord(SavedGameFault fault)
 {
     switch (fault) {

@@ -60,6 +60,25 @@ std::optional<std::string> KestroGame::SavedModemGameWith(const std::string& loc
     return text;
 }
 
+std::string KestroGame::KeptModemOpponent()
+{
+    SavedGameStore* store = keeper_.store();
+    if (!store) return {};
+    const std::optional<std::string> text = store->ReadSavedGame();
+    GameState saved;
+    if (!text || !RestoreSavedGame(*text, saved).ok() || !saved.ModemGame) return {};
+    return saved.OpponentName;
+}
+
+bool KestroGame::MayReplaceKeptModemGame()
+{
+    if (keptModemGameGivenUp_) return true;
+    const std::string opponent = KeptModemOpponent();
+    if (opponent.empty()) return true;
+    return host_.ShowMessage(KeptModemGameNotice(opponent) + "  Are you sure you want to begin a new game?",
+                             "Kestro", MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
+}
+
 std::string KestroGame::SetSavedGameAside(const std::string& why)
 {
     SavedGameStore* store = keeper_.store();

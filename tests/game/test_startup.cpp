@@ -252,8 +252,9 @@ private slots:
             QCOMPARE(asked.icon, MessageIcon::Question);
             QCOMPARE(asked.title, std::string(exitItem ? "Close Kestro?" : "Abort current game?"));
             QCOMPARE(asked.text, std::string(exitItem
-                ? "Are you sure you want to close Kestro and quit the game in progress?"
-                : "Are you sure you want to quit the game in progress and begin a new game?"));
+                ? "Are you sure you want to close Kestro?  The game in progress is kept and offered at the next start."
+                : "Are you sure you want to end the game in progress and begin a new game?  The game in progress is "
+                  "not kept."));
         }
         if (exitItem) {
             QCOMPARE(f.game.ended(), acted);
