@@ -30,8 +30,8 @@ void PlayersForm::Load()
     SettingsStore& settings = game_.settings();
 
     SelectNumberOfPlayers(numberIndex_);  // a stored number that does not convert leaves this
-    game_.ReportingErrors([&] {
-        const int number = TextToInteger(settings.ReadSetting("Players", "NumOfPlayers", "2"));
+    game_.ApplySetting("Players", "NumOfPlayers", "2", std::to_string(numberIndex_ + 1), [&](const std::string& text) {
+        const int number = TextToInteger(text);
         if (number < 1 || number > kMaxPlayers) throw KestroError::SubscriptOutOfRange();
         SelectNumberOfPlayers(number - 1);
     });
@@ -39,12 +39,12 @@ void PlayersForm::Load()
         game_.ReportingErrors([&] {
             ChangeName(r, settings.ReadSetting("Players", PlayerNameKey(r + 1), kDefaultNames[r]));
         });
-        game_.ReportingErrors([&] {
-            const int kind = TextToInteger(
-                settings.ReadSetting("Players", PlayerKindKey(r + 1), r == 0 ? "0" : "1"));
-            if (kind != kHuman && kind != kComputer) throw KestroError::SubscriptOutOfRange();
-            rows_[r].kind = int16_t(kind);
-        });
+        game_.ApplySetting("Players", PlayerKindKey(r + 1), r == 0 ? "0" : "1", std::to_string(rows_[r].kind),
+                           [&](const std::string& text) {
+                               const int kind = TextToInteger(text);
+                               if (kind != kHuman && kind != kComputer) throw KestroError::SubscriptOutOfRange();
+                               rows_[r].kind = int16_t(kind);
+                           });
     }
     playingOrderChecked_ = game_.state().menus.playingOrderChecked;
     loading_ = false;
@@ -87,6 +87,7 @@ void PlayersForm::ClickOk()
             return;
         }
     }
+    if (!game_.MayReplaceKeptModemGame()) return;
     game_.host().SetBusyPointer(true);
     GameState& state = game_.state();
     state.buttons.cmdRollEnabled = true;

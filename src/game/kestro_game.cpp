@@ -30,6 +30,20 @@ void KestroGame::ReportError(const KestroError& error)
         host_.ShowMessage(text, "Kestro", MessageButtons::Ok, MessageIcon::None);
 }
 
+void KestroGame::ReportSettingError(const KestroError& error, const std::string& section, const std::string& key,
+                                    const std::string& value, const std::string& used)
+{
+    SetBusy(false);
+    const std::string text = "Error: " + std::to_string(error.number()) + ".  " + error.description() +
+                             "\n\nThe setting \"" + key + "\" in section \"" + section + "\" of " +
+                             settings_.Where() + " holds \"" + value + "\", which Kestro cannot use; it uses " +
+                             used + " instead.";
+    if (state_.ModemGame)
+        host_.ShowModemSystemMessage(text);
+    else
+        host_.ShowMessage(text, "Kestro", MessageButtons::Ok, MessageIcon::None);
+}
+
 void KestroGame::EndProgram()
 {
     if (ended_) return;

@@ -106,6 +106,23 @@ public:
             ReportError(error);
         }
     }
+    // Reads one setting and hands its text to `apply`. An error `apply` throws is
+    // reported with where the setting is, the text it holds and `used`: the
+    // setting's value that stands in for it.
+    template <class Apply>
+    void ApplySetting(const std::string& section, const std::string& key, const std::string& fallback,
+                      const std::string& used, Apply&& apply)
+    {
+        const std::string value = settings_.ReadSetting(section, key, fallback);
+        try {
+            apply(value);
+        } catch (const KestroError& error) {
+            ReportSettingError(error, section, key, value, used);
+        }
+    }
+    // The error report, followed by which setting could not be used and what is used instead.
+    void ReportSettingError(const KestroError& error, const std::string& section, const std::string& key,
+                            const std::string& value, const std::string& used);
 
     // The running game, kept in a store after every event that changed it; a
     // null store (the default) keeps nothing.
@@ -132,6 +149,12 @@ public:
     // machine played it under, which the connection dialog takes (empty: none).
     const std::string& ResumingModemGameAs() const { return resumingModemGameAs_; }
     void ForgetResumingModemGame() { resumingModemGameAs_.clear(); }
+    // The other player of a modem game the store keeps for going on later
+    // (empty: the store keeps none).
+    std::string KeptModemOpponent();
+    // Before a new game is seated: true when no modem game is kept, when New
+    // Game already told so, or when the user agrees that the new game replaces it.
+    bool MayReplaceKeptModemGame();
 
     // Ends the program: the host closes every window; no routine goes on after it.
     void EndProgram();
@@ -172,6 +195,8 @@ private:
     // The connection the Players dialog opened took up a kept game: the new
     // game's start must not touch its board.
     bool resumedByConnection_ = false;
+    // New Game asked about the kept modem game: the Players dialog asks no more.
+    bool keptModemGameGivenUp_ = false;
 };
 
 // Settings keys of the Players rows 1..8 ("One" .. "Eight").

@@ -1,6 +1,7 @@
 // The main window's menu items and the option routines behind them.
 #include "dialogs/standings_form.h"
 #include "kestro_game.h"
+#include "saved_game.h"
 #include "text.h"
 
 namespace kestro {
@@ -8,20 +9,26 @@ namespace kestro {
 void KestroGame::MenuNewGame()
 {
     if (!state_.menus.newGameEnabled) return;
+    // A modem game kept after its line dropped is what a new game puts at stake.
+    const std::string opponent = KeptModemOpponent();
     const auto answer = host_.ShowMessage(
-        "Are you sure you want to quit the game in progress and begin a new game?",
+        opponent.empty() ? "Are you sure you want to end the game in progress and begin a new game?  The game in "
+                           "progress is not kept."
+                         : KeptModemGameNotice(opponent) + "  Are you sure you want to begin a new game?",
         "Abort current game?", MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return;
     keeper_.GameOver();  // the game abandoned is not offered again
     state_.timer(TimerId::Computer).SetEnabled(false);
+    keptModemGameGivenUp_ = true;
     InitializeNewGame();
+    keptModemGameGivenUp_ = false;
 }
 
 void KestroGame::MenuExit()
 {
     if (!state_.ModemGame) {
         const auto answer = host_.ShowMessage(
-            "Are you sure you want to close Kestro and quit the game in progress?",
+            "Are you sure you want to close Kestro?  The game in progress is kept and offered at the next start.",
             "Close Kestro?", MessageButtons::YesNo, MessageIcon::Question);
         if (answer != MessageAnswer::Yes) return;
     }
@@ -77,8 +84,8 @@ void KestroGame::ApplyPlayingOrder(int mode)
     }
     menus.playingOrderEnabled = true;
     if (mode == -1) {
-        menus.playingOrderChecked =
-            TextToInteger(settings_.ReadSetting("Settings", "PlayingOrder", "1")) != 0;
+        ApplySetting("Settings", "PlayingOrder", "1", menus.playingOrderChecked ? "1" : "0",
+                     [&](const std::string& text) { menus.playingOrderChecked = TextToInteger(text) != 0; });
     } else if (mode == 0) {
         settings_.WriteSetting("Settings", "PlayingOrder", "0");
         menus.playingOrderChecked = false;
@@ -97,7 +104,8 @@ void KestroGame::ApplyComputerSpeed(int mode)
     } else {
         menus.computerSpeedEnabled = true;
         if (mode == -1) {
-            fast = TextToInteger(settings_.ReadSetting("Settings", "ComputerSpeed", "0")) != 0;
+            ApplySetting("Settings", "ComputerSpeed", "0", "0",
+                         [&](const std::string& text) { fast = TextToInteger(text) != 0; });
         } else if (mode == 0 || mode == 1) {
             fast = mode == 1;
             settings_.WriteSetting("Settings", "ComputerSpeed", fast ? "1" : "0");

@@ -39,20 +39,20 @@ void KestroGame::LoadMessages()
                 list.lines[i] = settings_.ReadSetting("Messages", MessageLineKey(id, i), defaults[i]);
             });
         }
-        ReportingErrors([&] {
-            const int useAll = TextToInteger(settings_.ReadSetting("Messages", MessageKey(id, "CheckBox"), "1"));
-            if (useAll != 0 && useAll != 1) throw KestroError::SubscriptOutOfRange();
-            list.useAll = int16_t(useAll);
-        });
-        ReportingErrors([&] {
-            const int number = TextToInteger(settings_.ReadSetting("Messages", MessageKey(id, "Number"), "0"));
-            if (number < 0 || number >= kMessageLines) throw KestroError::SubscriptOutOfRange();
-            list.number = int16_t(number);
-        });
-        ReportingErrors([&] {
-            list.isRandom =
-                TextToBool(settings_.ReadSetting("Messages", MessageKey(id, "IsRandom"), "True"));
-        });
+        ApplySetting("Messages", MessageKey(id, "CheckBox"), "1", std::to_string(list.useAll),
+                     [&](const std::string& text) {
+                         const int useAll = TextToInteger(text);
+                         if (useAll != 0 && useAll != 1) throw KestroError::SubscriptOutOfRange();
+                         list.useAll = int16_t(useAll);
+                     });
+        ApplySetting("Messages", MessageKey(id, "Number"), "0", std::to_string(list.number),
+                     [&](const std::string& text) {
+                         const int number = TextToInteger(text);
+                         if (number < 0 || number >= kMessageLines) throw KestroError::SubscriptOutOfRange();
+                         list.number = int16_t(number);
+                     });
+        ApplySetting("Messages", MessageKey(id, "IsRandom"), "True", BoolToText(list.isRandom),
+                     [&](const std::string& text) { list.isRandom = TextToBool(text); });
     }
     ReportingErrors([&] {
         state_.messages.WinnerMessageText =

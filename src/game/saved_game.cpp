@@ -296,6 +296,27 @@ private:
     std::size_t next_ = 0;
 };
 
+// The score box shows the players as they are: each seated row the player's
+// name and banked score, the current player's row marked and named on the
+// current line; no score is below nothing. Called once the players and the
+// current player are known to be seated.
+void CheckScoreBox(const GameState& s)
+{
+    if (s.TurnScore < 0) Refuse(SavedGameFault::ImpossibleBoard, "TurnScore is below nothing");
+    const ScoreBox& box = s.scoreBox;
+    for (int row = 0; row < s.PlayerCount; ++row) {
+        const PlayerRecord& player = s.Players[std::size_t(row)];
+        if (player.Score < 0) Refuse(SavedGameFault::ImpossibleBoard, "a player's score is below nothing");
+        if (box.lblPlayer[row] != player.Name || box.lblScore[row] != std::to_string(player.Score))
+            Refuse(SavedGameFault::ImpossibleBoard, "the score box shows another player or score");
+        if (box.rowIsCurrent[row] != (row == s.CurrentPlayer))
+            Refuse(SavedGameFault::ImpossibleBoard, "the score box marks another current player");
+    }
+    const PlayerRecord& current = s.Players[std::size_t(s.CurrentPlayer)];
+    if (box.lblCurrentPlayer != current.Name)
+        Refuse(SavedGameFault::ImpossibleBoard, "the current line names another player");
+}
+
 // What the rules of play ask of a board between two actions, beyond each
 // field's own range.
 void CheckGameRules(const GameState& s)
@@ -313,6 +334,7 @@ void CheckGameRules(const GameState& s)
     for (int row = 0; row < kMaxPlayers; ++row)
         if (s.scoreBox.rowVisible[row] != (row < s.PlayerCount))
             Refuse(SavedGameFault::ImpossibleBoard, "the score box shows another number of players");
+    CheckScoreBox(s);
     if (!s.ModemSeats.empty() &&
         (s.ModemSeats.size() != count || s.ModemSeats.find_first_not_of("12C") != std::string::npos))
         Refuse(SavedGameFault::ImpossibleBoard, "ModemSeats does not seat the players");
@@ -452,6 +474,12 @@ std::string ResumeQuestion(const GameState& saved)
             .append(saved.OpponentName)
             .append(" again (either of you may call).");
     return text;
+}
+
+std::string KeptModemGameNotice(const std::string& opponent)
+{
+    return "The game with " + opponent +
+           " is kept for going on with it when you connect again; a new game will replace it.";
 }
 
 std::string SavedGameFaultWord(SavedGameFault fault)

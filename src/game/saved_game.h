@@ -59,6 +59,9 @@ std::string SharedGameDigest(const GameState& state);
 // and whose turn it is.
 std::string ResumeQuestion(const GameState& saved);
 
+// What starting a local game does to a modem game kept with `opponent`.
+std::string KeptModemGameNotice(const std::string& opponent);
+
 // A few words for a fault, fit for a file name: "damaged", "other-version",
 // "impossible-board".
 std::string SavedGameFaultWord(SavedGameFault fault);

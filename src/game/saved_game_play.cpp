@@ -60,6 +60,25 @@ std::optional<std::string> KestroGame::SavedModemGameWith(const std::string& loc
     return text;
 }
 
+std::string KestroGame::KeptModemOpponent()
+{
+    SavedGameStore* store = keeper_.store();
+    if (!store) return {};
+    const std::optional<std::string> text = store->ReadSavedGame();
+    GameState saved;
+    if (!text || !RestoreSavedGame(*text, saved).ok() || !saved.ModemGame) return {};
+    return saved.OpponentName;
+}
+
+bool KestroGame::MayReplaceKeptModemGame()
+{
+    if (keptModemGameGivenUp_) return true;
+    const std::string opponent = KeptModemOpponent();
+    if (opponent.empty()) return true;
+    return host_.ShowMessage(KeptModemGameNotice(opponent) + "  Are you sure you want to begin a new game?",
+                             "Kestro", MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
+}
+
 std::string KestroGame::SetSavedGameAside(const std::string& why)
 {
     SavedGameStore* store = keeper_.store();
@@ -78,6 +97,9 @@ void KestroGame::ResumeModemGame(const std::string& text, bool calling)
     GameState& s = state_;
     if (!RestoreSavedGame(text, s).ok()) throw KestroError::TypeMismatch();
     resumingModemGameAs_.clear();
+    // The game goes on where it stood: its first player was announced when it
+    // was seated, and the window coming up now announces nothing.
+    s.FirstPlayerAnnouncePending = false;
     // "1" is the calling machine's human and "2" the answering one's: when the
     // other machine calls this time, the two trade letters. Computer players are
     // played on the calling machine, so their turn moves with the call.

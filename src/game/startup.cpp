@@ -23,8 +23,8 @@ void KestroGame::Load()
 
     ReportingErrors([&] { ApplyComputerSpeed(-1); });
     ReportingErrors([&] { ApplyPlayingOrder(-1); });
-    ReportingErrors([&] {
-        const bool beep = TextToBool(settings_.ReadSetting("Settings", "KestroBeep", "True"));
+    ApplySetting("Settings", "KestroBeep", "True", BoolToText(state_.KestroBeep), [&](const std::string& text) {
+        const bool beep = TextToBool(text);
         state_.menus.beepChecked = beep;
         state_.KestroBeep = beep;
     });
@@ -50,13 +50,14 @@ void KestroGame::Load()
 }
 
 // Each color setting is an index into the palette. A text that is not a number,
-// or a number outside the palette, is reported and the color keeps its value.
+// or a number outside the palette, is reported and the color keeps its value
+// (at start-up, its default).
 void KestroGame::ReadColorSettings()
 {
     for (const auto& setting : kColorSettings) {
-        ReportingErrors([&] {
-            const int index = TextToInteger(
-                settings_.ReadSetting("Colors", setting.key, std::to_string(setting.defaultIndex)));
+        const std::string byDefault = std::to_string(setting.defaultIndex);
+        ApplySetting("Colors", setting.key, byDefault, byDefault, [&](const std::string& text) {
+            const int index = TextToInteger(text);
             if (index < 0 || index >= kColorCount) throw KestroError::SubscriptOutOfRange();
             state_.colors.*setting.variable = state_.ColorTable[index];
         });

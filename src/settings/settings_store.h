@@ -15,6 +15,9 @@ public:
     // Stores the text at once; the next read of the key returns it.
     virtual void WriteSetting(const std::string& section, const std::string& key,
                               const std::string& value) = 0;
+    // Where the options are kept, as a person would look for them: the file's
+    // path, or "the settings" for a store that has none.
+    virtual std::string Where() const { return "the settings"; }
 };
 
 } // namespace kestro

@@ -67,14 +67,15 @@ private slots:
         QTest::addColumn<int>("continueNumber");
         QTest::addColumn<bool>("continueRandom");
         QTest::addColumn<int>("kestroUseAll");
+        QTest::addColumn<QString>("used");  // the value kept, as the setting would hold it
         QTest::newRow("number not a number") << "ContinueMessageNumber" << "x"
-                                             << "Error: 13.  Type mismatch" << 2 << true << 1;
+                                             << "Error: 13.  Type mismatch" << 2 << true << 1 << "2";
         QTest::newRow("number past the list") << "ContinueMessageNumber" << "3"
-                                              << "Error: 9.  Subscript out of range" << 2 << true << 1;
+                                              << "Error: 9.  Subscript out of range" << 2 << true << 1 << "2";
         QTest::newRow("order not a truth") << "ContinueMessageIsRandom" << "maybe"
-                                           << "Error: 13.  Type mismatch" << 0 << false << 1;
+                                           << "Error: 13.  Type mismatch" << 0 << false << 1 << "False";
         QTest::newRow("check box out of range") << "KestroMessageCheckBox" << "2"
-                                                << "Error: 9.  Subscript out of range" << 0 << true << 0;
+                                                << "Error: 9.  Subscript out of range" << 0 << true << 0 << "0";
     }
 
     void badStoredValuesAreReportedAndKeepTheVariable()
@@ -85,6 +86,7 @@ private slots:
         QFETCH(int, continueNumber);
         QFETCH(bool, continueRandom);
         QFETCH(int, kestroUseAll);
+        QFETCH(QString, used);
         GameFixture f;
         MessageLists& m = f.state().messages;
         m.ContinueMessages.number = 2;
@@ -94,7 +96,10 @@ private slots:
         f.settings.WriteSetting("Messages", "WinnerMessage", "Done");
         f.game.LoadMessages();
 
-        QCOMPARE(f.host.texts(), std::vector<std::string>{error.toStdString()});
+        const QString report = error +
+                               "\n\nThe setting \"" + key + "\" in section \"Messages\" of the settings holds \"" +
+                               value + "\", which Kestro cannot use; it uses " + used + " instead.";
+        QCOMPARE(f.host.texts(), std::vector<std::string>{report.toStdString()});
         QCOMPARE(m.ContinueMessages.number, int16_t(continueNumber));
         QCOMPARE(m.ContinueMessages.isRandom, continueRandom);
         QCOMPARE(m.KestroMessages.useAll, int16_t(kestroUseAll));

@@ -214,6 +214,20 @@ private slots:
         QTest::newRow("a player too many") << WithField(good, "PlayerCount", "4") << SavedGameFault::ImpossibleBoard;
         QTest::newRow("the turn of a player not seated") << WithField(good, "CurrentPlayer", "5")
                                                          << SavedGameFault::ImpossibleBoard;
+        // The score box disagreeing with the players it shows.
+        QTest::newRow("a score box score not the player's") << WithField(good, "ScoreBox.Row2.Score", "14950")
+                                                            << SavedGameFault::ImpossibleBoard;
+        QTest::newRow("a score box name not the player's") << WithField(good, "ScoreBox.Row1.Player", "Ann")
+                                                           << SavedGameFault::ImpossibleBoard;
+        QTest::newRow("another player marked current") << WithField(good, "ScoreBox.RowIsCurrent", "0,0,0,0,0,0,0,1")
+                                                       << SavedGameFault::ImpossibleBoard;
+        QTest::newRow("the current line naming another player")
+            << WithField(good, "ScoreBox.CurrentPlayer", "Ann") << SavedGameFault::ImpossibleBoard;
+        QTest::newRow("a turn score below nothing") << WithField(good, "TurnScore", "-50")
+                                                    << SavedGameFault::ImpossibleBoard;
+        QTest::newRow("a banked score below nothing")
+            << WithField(WithField(good, "Player2.Score", "-50"), "ScoreBox.Row2.Score", "-50")
+            << SavedGameFault::ImpossibleBoard;
     }
     void aBadSaveIsMovedAsideToldAndANewGameStarts()
     {

@@ -74,18 +74,19 @@ private slots:
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("report");
+        QTest::addColumn<QString>("used");
         const QString mismatch = "Error: 13.  Type mismatch";
         const QString subscript = "Error: 9.  Subscript out of range";
-        QTest::newRow("color letter") << "Colors" << "RollAgainDice" << "x" << mismatch;
-        QTest::newRow("color past palette") << "Colors" << "DeadDice" << "99" << subscript;
-        QTest::newRow("color negative") << "Colors" << "DiceDots" << "-1" << subscript;
-        QTest::newRow("color beyond 16 bits") << "Colors" << "Screen" << "70000" << "Error: 6.  Overflow";
-        QTest::newRow("players in words") << "Players" << "NumOfPlayers" << "nine" << mismatch;
-        QTest::newRow("players past list") << "Players" << "NumOfPlayers" << "9" << subscript;
-        QTest::newRow("kind past list") << "Players" << "PlayerTwoComputer" << "2" << subscript;
-        QTest::newRow("beep") << "Settings" << "KestroBeep" << "maybe" << mismatch;
-        QTest::newRow("speed") << "Settings" << "ComputerSpeed" << "fast" << mismatch;
-        QTest::newRow("order") << "Settings" << "PlayingOrder" << "random" << mismatch;
+        QTest::newRow("color letter") << "Colors" << "RollAgainDice" << "x" << mismatch << "0";
+        QTest::newRow("color past palette") << "Colors" << "DeadDice" << "99" << subscript << "10";
+        QTest::newRow("color negative") << "Colors" << "DiceDots" << "-1" << subscript << "14";
+        QTest::newRow("color beyond 16 bits") << "Colors" << "Screen" << "70000" << "Error: 6.  Overflow" << "12";
+        QTest::newRow("players in words") << "Players" << "NumOfPlayers" << "nine" << mismatch << "2";
+        QTest::newRow("players past list") << "Players" << "NumOfPlayers" << "9" << subscript << "2";
+        QTest::newRow("kind past list") << "Players" << "PlayerTwoComputer" << "2" << subscript << "1";
+        QTest::newRow("beep") << "Settings" << "KestroBeep" << "maybe" << mismatch << "True";
+        QTest::newRow("speed") << "Settings" << "ComputerSpeed" << "fast" << mismatch << "0";
+        QTest::newRow("order") << "Settings" << "PlayingOrder" << "random" << mismatch << "0";
     }
 
     void storedTextThatDoesNotConvertIsReportedAndStartUpGoesOn()
@@ -94,12 +95,16 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, value);
         QFETCH(QString, report);
+        QFETCH(QString, used);
         GameFixture f;
         f.settings.WriteSetting(section.toStdString(), key.toStdString(), value.toStdString());
         f.game.Load();
 
         QCOMPARE(f.host.script.messages.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(f.host.script.messages[0].text), report);
+        // The error, then which setting it is, where, what it holds and what stands in for it.
+        QCOMPARE(QString::fromStdString(f.host.script.messages[0].text),
+                 report + "\n\nThe setting \"" + key + "\" in section \"" + section + "\" of the settings holds \"" +
+                     value + "\", which Kestro cannot use; it uses " + used + " instead.");
         QCOMPARE(f.host.script.messages[0].title, std::string("Kestro"));
         QVERIFY(!f.game.ended());
         // The game still comes up with the defaults for what could not be read.
@@ -247,8 +252,9 @@ private slots:
             QCOMPARE(asked.icon, MessageIcon::Question);
             QCOMPARE(asked.title, std::string(exitItem ? "Close Kestro?" : "Abort current game?"));
             QCOMPARE(asked.text, std::string(exitItem
-                ? "Are you sure you want to close Kestro and quit the game in progress?"
-                : "Are you sure you want to quit the game in progress and begin a new game?"));
+                ? "Are you sure you want to close Kestro?  The game in progress is kept and offered at the next start."
+                : "Are you sure you want to end the game in progress and begin a new game?  The game in progress is "
+                  "not kept."));
         }
         if (exitItem) {
             QCOMPARE(f.game.ended(), acted);

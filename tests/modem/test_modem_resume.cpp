@@ -190,6 +190,106 @@ private slots:
         QCOMPARE(Ending(line.bob), uncut);
     }
 
+    // After the line dropped, a local game begun by New Game, or by the Players
+    // dialog's OK at the next start, first says what happens to the kept game,
+    // once: No keeps it, Yes lets the new game replace it from its first action.
+    void aNewLocalGameSaysThatItReplacesTheKeptModemGame_data()
+    {
+        QTest::addColumn<bool>("atStart");
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("New Game, No") << false << false;
+        QTest::newRow("New Game, Yes") << false << true;
+        QTest::newRow("OK at the next start, No") << true << false;
+        QTest::newRow("OK at the next start, Yes") << true << true;
+    }
+    void aNewLocalGameSaysThatItReplacesTheKeptModemGame()
+    {
+        QFETCH(bool, atStart);
+        QFETCH(bool, replace);
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Cut();
+        const std::string kept = *line.aliceStore.text;
+
+        GameFixture restarted;  // Alice's program started again on the kept game
+        MemorySavedGameStore restartedStore;
+        restartedStore.text = kept;
+        restarted.game.setSavedGameStore(&restartedStore);
+        GameFixture& alice = atStart ? restarted : line.alice;
+        MemorySavedGameStore& store = atStart ? restartedStore : line.aliceStore;
+        QCOMPARE(alice.game.KeptModemOpponent(), std::string("Bob"));
+        bool seated = false;
+        alice.host.playersDialog = [&](PlayersForm& form) {
+            form.ClickOk();
+            seated = form.closed();
+            if (!seated) form.ClickExit();
+        };
+        alice.host.script.messages.clear();
+        const MessageAnswer answer = replace ? MessageAnswer::Yes : MessageAnswer::No;
+        if (atStart) {
+            alice.host.script.answers = {MessageAnswer::No, answer};  // not resumed now; then OK's question
+            alice.game.Load();
+        } else {
+            alice.host.script.answers = {answer};
+            Event(alice.game, [&] { alice.game.MenuNewGame(); });
+        }
+
+        const std::string question = "The game with Bob is kept for going on with it when you connect again; a new "
+                                     "game will replace it.  Are you sure you want to begin a new game?";
+        std::vector<ShownMessage> asked;
+        for (const ShownMessage& shown : alice.host.script.messages)
+            if (shown.text == question) asked.push_back(shown);
+        QCOMPARE(asked.size(), std::size_t(1));
+        QCOMPARE(asked[0].buttons, MessageButtons::YesNo);
+        QCOMPARE(asked[0].title, std::string(atStart ? "Kestro" : "Abort current game?"));
+        QCOMPARE(seated, replace);
+        QCOMPARE(store.text, std::optional<std::string>(kept));  // nothing is replaced before the game begins
+        if (!replace) {
+            QCOMPARE(alice.game.ended(), atStart);  // refused at start, the Players dialog was left by Exit
+            return;
+        }
+        QVERIFY(!alice.state().ModemGame);
+        alice.random.PushFaces({2, 3, 4, 6, 6, 1});
+        Event(alice.game, [&] { alice.game.ClickRoll(); });
+        QVERIFY(store.text && *store.text != kept);
+        QCOMPARE(alice.game.KeptModemOpponent(), std::string());
+        QVERIFY(store.aside.empty());
+    }
+
+    // A game taken up again goes on where it stood: the main windows coming up
+    // afterwards announce no first player, whichever copy calls this time, and
+    // the Modem Messages window keeps the word that the game goes on.
+    void aResumedGameAnnouncesNoFirstPlayer_data()
+    {
+        QTest::addColumn<bool>("aliceCallsAgain");
+        QTest::newRow("the same copy calls") << true;
+        QTest::newRow("the other copy calls") << false;
+    }
+    void aResumedGameAnnouncesNoFirstPlayer()
+    {
+        QFETCH(bool, aliceCallsAgain);
+        KeptLine line;
+        line.Connect(true);
+        line.Play(kScript[0]);
+        line.Cut();
+        line.Connect(aliceCallsAgain);
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(m->state().ModemGame);
+            const std::size_t shown = m->host.modemMessages.size();
+            const int cleared = m->host.modemMessagesCleared;
+            m->game.Activate();
+            for (std::size_t i = shown; i < m->host.modemMessages.size(); ++i) {
+                const std::string& text = m->host.modemMessages[i];
+                QVERIFY2(text.find("go first") == std::string::npos && text.find("has decided") == std::string::npos,
+                         text.c_str());
+            }
+            QCOMPARE(m->host.modemMessagesCleared, cleared);
+            const std::string other = m == &line.alice ? "Bob" : "Alice";
+            QCOMPARE(m->host.modemWindow.back(), "The game with " + other + " goes on from where the line dropped.");
+        }
+    }
+
     // The answering copy seats the players in the order the caller sent, so
     // its save reads back whatever game it had seated alone before.
     void theAnsweringCopysSaveReadsBack()
@@ -563,8 +663,10 @@ private slots:
             form.Activate();
             if (!form.closed()) form.ClickOk();
         };
-        alice.host.script.answers = {MessageAnswer::Yes};
-        alice.game.Load();  // the connection dialog is given up: nothing connects
+        // Yes to go on; the connection dialog is given up (nothing connects), and
+        // the Players dialog's OK is agreed to replace the kept game once a new one begins.
+        alice.host.script.answers = {MessageAnswer::Yes, MessageAnswer::Yes};
+        alice.game.Load();
         QCOMPARE(alice.host.connectDialogsShown, 1);
         QVERIFY(alice.game.ResumingModemGameAs().empty());
         alice.host.script.answers = {MessageAnswer::Yes};

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace kestro {
@@ -55,13 +56,30 @@ QString FileSavedGameStore::filePath() const { return folder_ + "/" + kFileName;
 
 std::optional<std::string> FileSavedGameStore::ReadSavedGame()
 {
-    QFile file(filePath());
-    if (!file.exists()) return std::nullopt;
-    // A file that cannot be opened reads as an empty, damaged save.
-    if (!file.open(QIODevice::ReadOnly)) return std::string();
+    // Opened without waiting and without following a link: a pipe or a device
+    // put in the save's place must not hold up the start.
+    const int fd = ::open(QFile::encodeName(filePath()).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    // What cannot be opened, or is not a plain file, reads as an empty, damaged
+    // save, and is moved aside like any other.
+    if (fd < 0) return std::string();
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return std::string();
+    }
     // One byte more than a save may have: an oversized file reads as damaged.
-    const QByteArray bytes = file.read(qint64(kMaxSavedGameBytes) + 1);
-    return bytes.toStdString();
+    std::string text(kMaxSavedGameBytes + 1, '\0');
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::read(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += std::size_t(n);
+    }
+    ::close(fd);
+    text.resize(done);
+    return text;
 }
 
 bool FileSavedGameStore::WriteSavedGame(const std::string& text, std::string& error)
@@ -103,7 +121,8 @@ std::string FileSavedGameStore::MoveSavedGameAside(const std::string& why)
                          QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     QString aside = stem + ".txt";
     for (int n = 2; QFileInfo::exists(aside); ++n) aside = stem + "-" + QString::number(n) + ".txt";
-    if (!QFile::rename(filePath(), aside)) return {};
+    // A plain rename: whatever stands in the save's place is moved, never copied.
+    if (::rename(QFile::encodeName(filePath()).constData(), QFile::encodeName(aside).constData()) != 0) return {};
     return aside.toStdString();
 }
 

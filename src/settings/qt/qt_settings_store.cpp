@@ -3,6 +3,7 @@
 #include "settings/ini_text.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QIODevice>
 
 namespace kestro {
@@ -75,6 +76,8 @@ void QtSettingsStore::SyncOnQuit()
             settings->sync();
         });
 }
+
+std::string QtSettingsStore::Where() const { return QDir::toNativeSeparators(fileName()).toStdString(); }
 
 std::string QtSettingsStore::ReadSetting(const std::string& section, const std::string& key,
                                          const std::string& fallback)

@@ -24,6 +24,7 @@ public:
                       const std::string& value) override;
 
     QString fileName() const { return settings_->fileName(); }
+    std::string Where() const override;
 
 private:
     void SyncOnQuit();

@@ -15,12 +15,16 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace kestro;
 
@@ -149,6 +153,23 @@ private slots:
         // An oversized file reads one byte past the largest save, and is refused.
         WriteFile(store.filePath(), QByteArray(int(kMaxSavedGameBytes) * 2, 'x'));
         QCOMPARE(store.ReadSavedGame()->size(), kMaxSavedGameBytes + 1);
+    }
+
+    // A pipe in the save's place: read at once as damaged, not waited on for a
+    // writer that never comes, and moved aside like a bad file.
+    void aPipeInTheSavesPlaceIsReadAtOnceAsDamaged()
+    {
+        QTemporaryDir home;
+        FileSavedGameStore store(home.path());
+        QCOMPARE(::mkfifo(QFile::encodeName(store.filePath()).constData(), 0600), 0);
+        ::alarm(10);  // a read that waits ends the test here
+        const std::optional<std::string> text = store.ReadSavedGame();
+        ::alarm(0);
+        QVERIFY(text);
+        QCOMPARE(*text, std::string());
+        QVERIFY(!store.MoveSavedGameAside("damaged").empty());
+        QVERIFY(!QFileInfo::exists(store.filePath()));
+        QVERIFY(!store.ReadSavedGame());
     }
 
     void theFolderFollowsXdgStateHome()

@@ -10,6 +10,7 @@
 
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
@@ -89,6 +90,7 @@ private slots:
     void colorsApplyWritesTheFileOnce();
     void playersOkWritesTheFileOnce();
     void endingRightAfterAnApplyLosesNothing();
+    void aValueThatCannotBeUsedIsToldWithItsFile();
 
 private:
     QString SnapshotOfFile();
@@ -382,6 +384,29 @@ void TestSettingsStore::endingRightAfterAnApplyLosesNothing()
     QtSettingsStore stored(SnapshotOfFile());
     QCOMPARE(stored.ReadSetting("Colors", "PlayerScores", ""), std::string("11"));
     QCOMPARE(stored.ReadSetting("Colors", "DeadDice", ""), std::string("10"));
+}
+
+// A value edited by hand that Kestro cannot use: the box at start names the
+// file, the section, the key, what it holds and what is used instead.
+void TestSettingsStore::aValueThatCannotBeUsedIsToldWithItsFile()
+{
+    {
+        QFile file(iniFile_);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[Settings]\nKestroBeep=maybe\n");
+    }
+    MainWindow window(std::make_unique<QtSettingsStore>(iniFile_), std::make_unique<StdRandomSource>());
+    HostScript script;
+    window.host().setScript(&script);
+    window.host().setSplashEnabled(false);
+    window.host().setPlayersDialogDriver(
+        [](PlayersDialog& dialog) { QTest::mouseClick(dialog.okButton(), Qt::LeftButton); });
+    QVERIFY(window.Start());
+    QCOMPARE(script.messages.size(), std::size_t(1));
+    QCOMPARE(QString::fromStdString(script.messages[0].text),
+             "Error: 13.  Type mismatch\n\nThe setting \"KestroBeep\" in section \"Settings\" of " +
+                 QDir::toNativeSeparators(iniFile_) +
+                 " holds \"maybe\", which Kestro cannot use; it uses True instead.");
 }
 
 QTEST_MAIN(TestSettingsStore)
