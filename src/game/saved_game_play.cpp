@@ -1,5 +1,6 @@
 // The running game kept in its store: after each event, and offered again at start-up.
 #include "kestro_game.h"
+#include "invariants.h"
 #include "saved_game.h"
 
 namespace kestro {
@@ -8,6 +9,17 @@ void KestroGame::EndEvent()
 {
     if (eventDepth_ > 0) --eventDepth_;
     if (eventDepth_ > 0 || ended_) return;
+    KeepGameNow();
+}
+
+void KestroGame::KeepGameBeforeBox()
+{
+    if (eventDepth_ == 0 || ended_ || !BoardIsSound(state_)) return;
+    KeepGameNow();
+}
+
+void KestroGame::KeepGameNow()
+{
     const std::string error = keeper_.KeepGame(state_);
     if (error.empty()) return;
     host_.ShowMessage("Kestro could not save the game in progress (" + error +
