@@ -31,6 +31,14 @@ bool KestroGame::OfferSavedGame()
 {
     SavedGameStore* store = keeper_.store();
     if (!store) return false;
+    if (!store->HoldsSave()) {
+        // Another copy plays the kept game: this one keeps nothing of its own.
+        keeper_.setStore(nullptr);
+        host_.ShowMessage("Kestro is already running and keeps its game in progress; this window plays a "
+                          "game of its own, which is not kept.",
+                          "Kestro", MessageButtons::Ok, MessageIcon::Information);
+        return false;
+    }
     const std::optional<std::string> text = store->ReadSavedGame();
     if (!text) return false;
 

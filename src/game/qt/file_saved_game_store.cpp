@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace kestro {
@@ -17,6 +18,7 @@ namespace kestro {
 namespace {
 constexpr char kFileName[] = "saved-game.txt";
 constexpr char kUnfinishedPrefix[] = "saved-game.txt.writing-";
+constexpr char kLockName[] = "saved-game.lock";
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -42,7 +44,23 @@ void FlushFolder(const QByteArray& folder)
 }
 } // namespace
 
-FileSavedGameStore::FileSavedGameStore(QString folder) : folder_(std::move(folder)) {}
+FileSavedGameStore::FileSavedGameStore(QString folder) : folder_(std::move(folder))
+{
+    // A lock file that cannot be made (no folder, no room) tells of no other
+    // copy: the store goes on as the holder and its writes report the trouble.
+    if (!QDir().mkpath(folder_)) return;
+    lockFd_ = ::open(QFile::encodeName(folder_ + "/" + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lockFd_ < 0) return;
+    int taken;
+    do taken = ::flock(lockFd_, LOCK_EX | LOCK_NB);
+    while (taken != 0 && errno == EINTR);
+    if (taken != 0 && errno == EWOULDBLOCK) holdsSave_ = false;
+}
+
+FileSavedGameStore::~FileSavedGameStore()
+{
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 QString FileSavedGameStore::DefaultFolder()
 {
@@ -109,6 +127,7 @@ std::string FileSavedGameStore::MoveSavedGameAside(const std::string& why)
 
 void FileSavedGameStore::RemoveUnfinishedWrites()
 {
+    if (!holdsSave_) return;
     QDir folder(folder_);
     for (const QString& name : folder.entryList({QString(kUnfinishedPrefix) + "*"}, QDir::Files | QDir::Hidden))
         folder.remove(name);

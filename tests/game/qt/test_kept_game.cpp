@@ -111,7 +111,7 @@ private slots:
         QVERIFY(store.WriteSavedGame("second\n", error));
         QCOMPARE(*store.ReadSavedGame(), std::string("second\n"));
         QCOMPARE(QDir(home.filePath("state/Kestro")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"saved-game.txt"});
+                 (QStringList{"saved-game.lock", "saved-game.txt"}));
         QCOMPARE(QFile(store.filePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
 
@@ -119,7 +119,7 @@ private slots:
         WriteFile(home.filePath("state/Kestro/saved-game.txt.writing-Ab12Cd"), "half");
         store.RemoveUnfinishedWrites();
         QCOMPARE(QDir(home.filePath("state/Kestro")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"saved-game.txt"});
+                 (QStringList{"saved-game.lock", "saved-game.txt"}));
 
         store.RemoveSavedGame();
         QVERIFY(!store.ReadSavedGame());
