@@ -24,6 +24,11 @@ public:
     // False when another running copy of the program holds the save: this copy
     // must then neither read, write nor remove it.
     virtual bool HoldsSave() const { return true; }
+    // A store that writes after WriteSavedGame has returned: what went wrong
+    // since, answered once until a write succeeds again; empty when nothing did.
+    virtual std::string TakeWriteFailure() { return {}; }
+    // Waits until every write and remove asked so far is done.
+    virtual void FinishWrites() {}
 };
 
 // A store in memory, for tests and the simulator.

@@ -193,6 +193,7 @@ private slots:
 
         second.Press("cmdContinue", {1, 1, 1, 2, 2, 2});
         QCOMPARE(second.text("lblCurrentScore"), QString("9200"));
+        second.window->game().keeper().store()->FinishWrites();
         QCOMPARE(FileBytes(home.filePath("state/saved-game.txt")).toStdString(),
                  EncodeSavedGame(second.window->game().state()));
     }

@@ -45,7 +45,8 @@ void Record(const std::string& line)
 // question `answer` (Yes or No). Each line on its input is a command: "move"
 // (Roll on three ones and three twos, then Stop/Score), "new" (Game > New
 // Game, Yes) or "exit" (Game > Exit, Yes). It prints each box shown ("box
-// <title>: <first line>") and after each command "board <CRC of the board>".
+// <title>: <first line>") and after each command, once its saves are on the
+// disk, "board <CRC of the board>".
 int RunCopy(QApplication& app, const QString& home, bool yes)
 {
     auto random = std::make_unique<test::ScriptedRandom>();
@@ -65,6 +66,8 @@ int RunCopy(QApplication& app, const QString& home, bool yes)
     host.setPlayersDialogDriver([](PlayersDialog& dialog) { test::SeatAnnAnd(dialog); });
     std::size_t told = 0;
     auto report = [&] {
+        // The file is as the copy left it once its writer is done.
+        if (SavedGameStore* store = window.game().keeper().store()) store->FinishWrites();
         for (; told < script.messages.size(); ++told) {
             const ShownMessage& box = script.messages[told];
             Record("box " + box.title + ": " + box.text.substr(0, box.text.find('\n')));
