@@ -2,7 +2,7 @@
 // all-computer games in virtual time, run once keeping nothing, once keeping the
 // game in memory (writing the text and comparing it with the last) and once in
 // the program's file store in a temporary folder (each write flushed to the
-// disk and renamed over the last).
+// disk and renamed over the last, on the store's writer thread).
 #include "dialogs/players_form.h"
 #include "dialogs/standings_form.h"
 #include "game/qt/file_saved_game_store.h"
@@ -88,9 +88,16 @@ int main(int argc, char** argv)
     QTemporaryDir folder(QDir::currentPath() + "/save-benchmark-XXXXXX");
     FileSavedGameStore files(folder.path());
     const Figures inFiles = PlayGames(&files, games);
+    // The writer thread may still be at the last texts when the games end.
+    const auto draining = std::chrono::steady_clock::now();
+    files.FinishWrites();
+    const double drainSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - draining).count();
     std::printf("Keeping the game: %d games of three computer players in virtual time\n", games);
     Print("kept nowhere", none, none);
     Print("kept in memory", inMemory, none);
     Print("kept in the file store", inFiles, none);
+    std::printf("the file store's writer finished %.2f ms after the last event (its disk writes run on a thread\n"
+                "of their own: the figures above are what the window's thread pays)\n",
+                1e3 * drainSeconds);
     return 0;
 }

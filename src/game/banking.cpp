@@ -76,15 +76,21 @@ bool KestroGame::ScorePoints()
         if (s.ModemGame) modem_.SendModemText("SCORE=" + std::to_string(candidate), true);
     }
 
+    // The final round's box opens once the bank is complete and kept, so that a
+    // crash while it is up resumes the board after the bank. A lone player's game
+    // ends with this bank: the box comes before the standings.
+    std::string finalRoundBox;
     if (player.Score >= 15000 && s.FinalRoundPlayer == -1) {
         s.FinalRoundPlayer = int16_t(current);
         const std::string text = WithoutTrailingBlanks(player.Name) +
                                  " has just passed 15,000 points.  Each player will have one final try to win the game.";
-        if (!s.ModemGame) {
-            host_.ShowMessage(text, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
-        } else {
+        if (s.ModemGame) {
             host_.ShowModemSystemMessage(text);
             host_.LetEventsRun();
+        } else if (s.PlayerCount <= 1) {
+            host_.ShowMessage(text, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
+        } else {
+            finalRoundBox = text;
         }
     }
 
@@ -109,6 +115,10 @@ bool KestroGame::ScorePoints()
     if (s.ModemGame && IsLocalHuman(s, s.CurrentPlayer)) {
         s.ContinuePending = true;
         s.timer(TimerId::SpaceModemRolling).SetEnabled(true);
+    }
+    if (!finalRoundBox.empty()) {
+        KeepGameBeforeBox();
+        host_.ShowMessage(finalRoundBox, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
     }
     return true;
 }

@@ -22,19 +22,21 @@ void GameKeeper::GameResumed(const std::string& text)
 std::string GameKeeper::KeepGame(const GameState& state)
 {
     if (!store_ || !keeping_) return {};
+    // A store that writes later answers what went wrong since, once.
+    std::string failure = store_->TakeWriteFailure();
     std::string text = EncodeSavedGame(state);
-    if (text == last_) return {};
+    if (text == last_) return failure;
     std::string error;
     if (!store_->WriteSavedGame(text, error)) {
-        if (failureTold_) return {};
+        if (failureTold_) return failure;
         failureTold_ = true;
-        return error.empty() ? std::string("the store refused it") : error;
+        return !failure.empty() ? failure : error.empty() ? std::string("the store refused it") : error;
     }
     failureTold_ = false;
     ownsSave_ = true;
     last_ = std::move(text);
     ++writes_;
-    return {};
+    return failure;
 }
 
 bool GameKeeper::LineDropped()

@@ -49,6 +49,8 @@ void KestroGame::EndProgram()
     if (ended_) return;
     ended_ = true;
     for (auto& timer : state_.timers) timer.SetEnabled(false);
+    // The last save is on the disk before the program ends.
+    if (keeper_.store()) keeper_.store()->FinishWrites();
     host_.EndProgram();
 }
 

@@ -133,6 +133,9 @@ public:
     // event that runs under a modal window of another waits for that one.
     void BeginEvent() { ++eventDepth_; }
     void EndEvent();
+    // Inside an event, once an action is complete and a box about it is to open:
+    // the game is kept now, so that a crash while the box is up keeps the action.
+    void KeepGameBeforeBox();
 
     // A modem game kept in the store between `localName` on this machine and
     // `opponent` on the other: its text, when the store holds one that reads.
@@ -165,6 +168,8 @@ public:
     void InitializeDice();
 
 private:
+    // Writes the game when it changed; tells the user once when it cannot.
+    void KeepGameNow();
     void ReadColorSettings();
     // At start-up: offers to resume a saved game; true when it was resumed.
     bool OfferSavedGame();

@@ -1,5 +1,6 @@
 // The running game kept in its store: after each event, and offered again at start-up.
 #include "kestro_game.h"
+#include "invariants.h"
 #include "saved_game.h"
 
 namespace kestro {
@@ -8,6 +9,17 @@ void KestroGame::EndEvent()
 {
     if (eventDepth_ > 0) --eventDepth_;
     if (eventDepth_ > 0 || ended_) return;
+    KeepGameNow();
+}
+
+void KestroGame::KeepGameBeforeBox()
+{
+    if (eventDepth_ == 0 || ended_ || !BoardIsSound(state_)) return;
+    KeepGameNow();
+}
+
+void KestroGame::KeepGameNow()
+{
     const std::string error = keeper_.KeepGame(state_);
     if (error.empty()) return;
     host_.ShowMessage("Kestro could not save the game in progress (" + error +
@@ -19,6 +31,14 @@ bool KestroGame::OfferSavedGame()
 {
     SavedGameStore* store = keeper_.store();
     if (!store) return false;
+    if (!store->HoldsSave()) {
+        // Another copy plays the kept game: this one keeps nothing of its own.
+        keeper_.setStore(nullptr);
+        host_.ShowMessage("Kestro is already running and keeps its game in progress; this window plays a "
+                          "game of its own, which is not kept.",
+                          "Kestro", MessageButtons::Ok, MessageIcon::Information);
+        return false;
+    }
     const std::optional<std::string> text = store->ReadSavedGame();
     if (!text) return false;
 

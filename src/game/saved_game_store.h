@@ -21,6 +21,14 @@ public:
     // Moves the saved text aside under a name that has `why` in it, keeping it
     // for the user; answers where it now is, or empty when it could not be moved.
     virtual std::string MoveSavedGameAside(const std::string& why) = 0;
+    // False when another running copy of the program holds the save: this copy
+    // must then neither read, write nor remove it.
+    virtual bool HoldsSave() const { return true; }
+    // A store that writes after WriteSavedGame has returned: what went wrong
+    // since, answered once until a write succeeds again; empty when nothing did.
+    virtual std::string TakeWriteFailure() { return {}; }
+    // Waits until every write and remove asked so far is done.
+    virtual void FinishWrites() {}
 };
 
 // A store in memory, for tests and the simulator.

@@ -1,5 +1,6 @@
 // Guards banking: the entry rule, the Continue offer, the final round, the
 // no-ties rule, passing play, and how the end of a game leads on.
+#include "game/saved_game.h"
 #include "support/fake_host.h"
 
 #include <QtTest>
@@ -21,6 +22,7 @@ struct TableFixture : GameFixture {
                                   std::to_string(i < kinds.size() ? kinds[i] : kHuman));
         }
         ChooseMessagesInListOrder(settings);
+        game.setSavedGameStore(&store);
         game.Load();
         for (std::size_t i = 0; i < scores.size(); ++i) {
             state().Players[i].Score = int16_t(scores[i]);
@@ -41,6 +43,7 @@ struct TableFixture : GameFixture {
         game.ClickContinue();
     }
     int score(int seat) { return state().Players[seat].Score; }
+    MemorySavedGameStore store;
 };
 
 const std::string kNoTiesText =
@@ -179,6 +182,29 @@ private slots:
         QCOMPARE(f.host.playersDialogsShown, 2);  // Yes: a new game
         QCOMPARE(f.state().FinalRoundPlayer, int16_t(-1));
         QVERIFY(!f.state().GameOverStandings);
+    }
+
+    // The box waits for its player while the bank is already done: a crash
+    // then must resume the board after the bank, not before it.
+    void theBankThatStartsTheFinalRoundIsKeptBeforeItsBoxOpens()
+    {
+        TableFixture f({13800, 2000, 3000});
+        std::optional<std::string> keptWhileOpen;
+        f.host.messageShown = [&](const std::string& title) {
+            if (title == "FINAL ROUND!!") keptWhileOpen = f.store.text;
+        };
+        auto event = [&](auto routine) {
+            f.game.BeginEvent();
+            routine();
+            f.game.EndEvent();
+        };
+        event([&] { f.Roll({1, 1, 1, 2, 2, 2}); });
+        event([&] { f.game.ClickScore(); });
+        QVERIFY(keptWhileOpen);
+        QCOMPARE(*keptWhileOpen, EncodeSavedGame(f.state()));
+        QCOMPARE(f.score(0), 15000);
+        QCOMPARE(f.state().CurrentPlayer, int16_t(1));
+        QCOMPARE(*f.store.text, *keptWhileOpen);
     }
 
     void aTieWithTheLeaderIsRefused()

@@ -30,9 +30,12 @@ public:
     bool programEnded = false;
     std::vector<std::string> modemMessages;
 
+    // Runs while each box is open, before it is answered.
+    std::function<void(const std::string& title)> messageShown;
     MessageAnswer ShowMessage(const std::string& text, const std::string& title,
                               MessageButtons buttons, MessageIcon icon) override
     {
+        if (messageShown) messageShown(title);
         return script.Answer(text, title, buttons, icon);
     }
     std::string InputBox(const std::string& prompt, const std::string&, const std::string&) override

@@ -9,7 +9,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@ namespace kestro {
 namespace {
 constexpr char kFileName[] = "saved-game.txt";
 constexpr char kUnfinishedPrefix[] = "saved-game.txt.writing-";
+constexpr char kLockName[] = "saved-game.lock";
 
 std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
@@ -43,7 +46,38 @@ void FlushFolder(const QByteArray& folder)
 }
 } // namespace
 
-FileSavedGameStore::FileSavedGameStore(QString folder) : folder_(std::move(folder)) {}
+FileSavedGameStore::FileSavedGameStore(QString folder) : folder_(std::move(folder))
+{
+    // A lock file that cannot be made (no folder, no room) tells of no other
+    // copy: the store goes on as the holder and its writes report the trouble.
+    if (QDir().mkpath(folder_)) {
+        lockFd_ = ::open(QFile::encodeName(folder_ + "/" + kLockName).constData(), O_RDWR | O_CREAT | O_CLOEXEC,
+                         0600);
+        if (lockFd_ >= 0) {
+            int taken;
+            do taken = ::flock(lockFd_, LOCK_EX | LOCK_NB);
+            while (taken != 0 && errno == EINTR);
+            if (taken != 0 && errno == EWOULDBLOCK) holdsSave_ = false;
+        }
+    }
+    writer_ = std::thread([this] { RunWriter(); });
+}
+
+FileSavedGameStore::~FileSavedGameStore()
+{
+    StopWriter();
+    if (lockFd_ >= 0) ::close(lockFd_);
+}
+
+void FileSavedGameStore::StopWriter()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (writer_.joinable()) writer_.join();
+}
 
 QString FileSavedGameStore::DefaultFolder()
 {
@@ -56,6 +90,7 @@ QString FileSavedGameStore::filePath() const { return folder_ + "/" + kFileName;
 
 std::optional<std::string> FileSavedGameStore::ReadSavedGame()
 {
+    FinishWrites();
     // Opened without waiting and without following a link: a pipe or a device
     // put in the save's place must not hold up the start.
     const int fd = ::open(QFile::encodeName(filePath()).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
@@ -88,6 +123,77 @@ bool FileSavedGameStore::WriteSavedGame(const std::string& text, std::string& er
         error = "cannot make the folder " + folder_.toStdString();
         return false;
     }
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!jobs_.empty() && !jobs_.back().remove)
+            jobs_.back().text = text;  // the waiting text is never written: a newer one replaces it
+        else
+            jobs_.push_back({false, text});
+    }
+    changed_.notify_all();
+    return true;
+}
+
+void FileSavedGameStore::RemoveSavedGame()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        if (!jobs_.empty() && !jobs_.back().remove) jobs_.pop_back();  // removed anyway
+        if (jobs_.empty() || !jobs_.back().remove) jobs_.push_back({true, {}});
+    }
+    changed_.notify_all();
+}
+
+std::string FileSavedGameStore::TakeWriteFailure()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (failure_.empty() || failureTold_) return {};
+    failureTold_ = true;
+    return std::exchange(failure_, {});
+}
+
+void FileSavedGameStore::FinishWrites()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return jobs_.empty() && !busy_; });
+}
+
+void FileSavedGameStore::RunWriter()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        if (jobs_.empty()) return;  // stopping, with everything written
+        const Job job = std::move(jobs_.front());
+        jobs_.pop_front();
+        busy_ = true;
+        lock.unlock();
+        std::string error;
+        bool written = true;
+        if (job.remove) {
+            QFile::remove(filePath());
+            WriterStepped(WriterStep::Removed, {});
+        } else {
+            WriterStepped(WriterStep::Writing, job.text);
+            written = WriteFile(job.text, error);
+            WriterStepped(written ? WriterStep::Written : WriterStep::Failed, written ? job.text : error);
+        }
+        lock.lock();
+        busy_ = false;
+        if (!written) {
+            failure_ = error.empty() ? std::string("the write failed") : error;
+        } else if (!job.remove) {
+            failure_.clear();
+            failureTold_ = false;
+        }
+        changed_.notify_all();
+    }
+}
+
+int FileSavedGameStore::FlushFile(int fd) { return ::fsync(fd); }
+
+bool FileSavedGameStore::WriteFile(const std::string& text, std::string& error)
+{
     const QByteArray folder = QFile::encodeName(folder_);
     QByteArray pattern = QFile::encodeName(folder_ + "/" + kUnfinishedPrefix) + "XXXXXX";
     const int fd = ::mkstemp(pattern.data());
@@ -97,7 +203,7 @@ bool FileSavedGameStore::WriteSavedGame(const std::string& text, std::string& er
     }
     std::string failure;
     if (!WriteAll(fd, text)) failure = ErrnoText("cannot write the file");
-    else if (::fsync(fd) != 0) failure = ErrnoText("cannot flush the file to the disk");
+    else if (FlushFile(fd) != 0) failure = ErrnoText("cannot flush the file to the disk");
     if (::close(fd) != 0 && failure.empty()) failure = ErrnoText("cannot close the file");
     if (!failure.empty()) {
         error = failure;
@@ -113,10 +219,9 @@ bool FileSavedGameStore::WriteSavedGame(const std::string& text, std::string& er
     return true;
 }
 
-void FileSavedGameStore::RemoveSavedGame() { QFile::remove(filePath()); }
-
 std::string FileSavedGameStore::MoveSavedGameAside(const std::string& why)
 {
+    FinishWrites();
     const QString stem = folder_ + "/saved-game." + QString::fromStdString(why) + "-" +
                          QDateTime::currentDateTime().toString("yyyyMMdd-HHmmss");
     QString aside = stem + ".txt";
@@ -128,6 +233,7 @@ std::string FileSavedGameStore::MoveSavedGameAside(const std::string& why)
 
 void FileSavedGameStore::RemoveUnfinishedWrites()
 {
+    if (!holdsSave_) return;
     QDir folder(folder_);
     for (const QString& name : folder.entryList({QString(kUnfinishedPrefix) + "*"}, QDir::Files | QDir::Hidden))
         folder.remove(name);

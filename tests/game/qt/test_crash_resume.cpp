@@ -51,36 +51,36 @@ std::string Crc(const std::string& text)
     return digits;
 }
 
-// The program's store, telling the test of each step and checking each board
-// written against the rules of play.
-class TracingStore : public SavedGameStore {
+// The program's store, telling the test of each step its writer takes on the
+// disk and checking each board written against the rules of play.
+class TracingStore : public FileSavedGameStore {
 public:
-    explicit TracingStore(std::unique_ptr<FileSavedGameStore> files) : files_(std::move(files)) {}
-    std::optional<std::string> ReadSavedGame() override { return files_->ReadSavedGame(); }
+    explicit TracingStore(const QString& folder) : FileSavedGameStore(folder) {}
+    ~TracingStore() override { StopWriter(); }
     bool WriteSavedGame(const std::string& text, std::string& error) override
     {
         if (const SavedGameReading reading = CheckSavedGame(text); !reading.ok()) {
             Record("fault " + reading.detail);
             std::abort();
         }
-        Record("writing " + Crc(text));
-        const bool written = files_->WriteSavedGame(text, error);
-        Record(written ? "saved " + Crc(text) : "failed " + error);
-        return written;
-    }
-    void RemoveSavedGame() override
-    {
-        files_->RemoveSavedGame();
-        Record("removed");
+        return FileSavedGameStore::WriteSavedGame(text, error);
     }
     std::string MoveSavedGameAside(const std::string& why) override
     {
         Record("aside " + why);
-        return files_->MoveSavedGameAside(why);
+        return FileSavedGameStore::MoveSavedGameAside(why);
     }
 
-private:
-    std::unique_ptr<FileSavedGameStore> files_;
+protected:
+    void WriterStepped(WriterStep step, const std::string& text) override
+    {
+        switch (step) {
+        case WriterStep::Writing: Record("writing " + Crc(text)); break;
+        case WriterStep::Written: Record("saved " + Crc(text)); break;
+        case WriterStep::Failed: Record("failed " + text); break;
+        case WriterStep::Removed: Record("removed"); break;
+        }
+    }
 };
 
 // A copy of the game in the home `home`, as the program starts it, answering
@@ -89,9 +89,9 @@ private:
 int RunCopy(QApplication& app, const QString& home)
 {
     MainWindow window(std::make_unique<QtSettingsStore>(home + "/Kestro.ini"), std::make_unique<StdRandomSource>());
-    auto files = std::make_unique<FileSavedGameStore>(home + "/state");
+    auto files = std::make_unique<TracingStore>(home + "/state");
     files->RemoveUnfinishedWrites();
-    window.setSavedGameStore(std::make_unique<TracingStore>(std::move(files)));
+    window.setSavedGameStore(std::move(files));
     HostScript script;
     script.answers.assign(100000, MessageAnswer::Yes);
     QtHost& host = window.host();

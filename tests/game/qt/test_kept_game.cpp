@@ -115,7 +115,7 @@ private slots:
         QVERIFY(store.WriteSavedGame("second\n", error));
         QCOMPARE(*store.ReadSavedGame(), std::string("second\n"));
         QCOMPARE(QDir(home.filePath("state/Kestro")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"saved-game.txt"});
+                 (QStringList{"saved-game.lock", "saved-game.txt"}));
         QCOMPARE(QFile(store.filePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup),
                  QFile::Permissions());
 
@@ -123,7 +123,7 @@ private slots:
         WriteFile(home.filePath("state/Kestro/saved-game.txt.writing-Ab12Cd"), "half");
         store.RemoveUnfinishedWrites();
         QCOMPARE(QDir(home.filePath("state/Kestro")).entryList(QDir::Files | QDir::Hidden),
-                 QStringList{"saved-game.txt"});
+                 (QStringList{"saved-game.lock", "saved-game.txt"}));
 
         store.RemoveSavedGame();
         QVERIFY(!store.ReadSavedGame());
@@ -214,6 +214,7 @@ private slots:
 
         second.Press("cmdContinue", {1, 1, 1, 2, 2, 2});
         QCOMPARE(second.text("lblCurrentScore"), QString("9200"));
+        second.window->game().keeper().store()->FinishWrites();
         QCOMPARE(FileBytes(home.filePath("state/saved-game.txt")).toStdString(),
                  EncodeSavedGame(second.window->game().state()));
     }
