@@ -75,6 +75,23 @@ struct KeptLine {
         bob.port.SetCarrier(true);
         Pass(20000);
     }
+    // `m` alone opens a fresh connection dialog, calling or answering, and its
+    // carrier comes up: the test plays the other machine by hand.
+    void ConnectAlone(ConnectMachine& m, bool calling)
+    {
+        m.port.JoinTo(nullptr);
+        m.settings.WriteSetting("Modem", "ConnectMode", calling ? "0" : "1");
+        std::optional<ConnectForm>& form = &m == &alice ? aliceForm : bobForm;
+        std::optional<ConnectClock>& clock = &m == &alice ? aliceFormClock : bobFormClock;
+        clock.reset();
+        form.emplace(m.game);
+        clock.emplace(*form);
+        form->Load();
+        form->ClickConnect();
+        m.host.sent.clear();
+        Pass(1100);
+        m.port.SetCarrier(true);
+    }
     void Cut()
     {
         alice.port.SetCarrier(false);
@@ -360,16 +377,7 @@ private slots:
         const std::string before = line.Digest(line.bob);
 
         ConnectMachine& bob = line.bob;
-        bob.port.JoinTo(nullptr);
-        bob.settings.WriteSetting("Modem", "ConnectMode", "1");
-        line.bobFormClock.reset();
-        line.bobForm.emplace(bob.game);
-        line.bobFormClock.emplace(*line.bobForm);
-        line.bobForm->Load();
-        line.bobForm->ClickConnect();
-        bob.host.sent.clear();
-        line.Pass(1100);
-        bob.port.SetCarrier(true);
+        line.ConnectAlone(bob, false);
         bob.port.SendFromFarEnd(GameFrameOf("OpponentName=Alice") + GameFrameOf("YouAreFirst=NN") +
                                 GameFrameOf(ResumeOfferBody("0badf00d")));
         line.Pass(4000);
@@ -431,16 +439,7 @@ private slots:
         RestoreSavedGame(kept, saved);
 
         ConnectMachine& bob = line.bob;
-        bob.port.JoinTo(nullptr);
-        bob.settings.WriteSetting("Modem", "ConnectMode", "1");
-        line.bobFormClock.reset();
-        line.bobForm.emplace(bob.game);
-        line.bobFormClock.emplace(*line.bobForm);
-        line.bobForm->Load();
-        line.bobForm->ClickConnect();
-        bob.host.sent.clear();
-        line.Pass(1100);
-        bob.port.SetCarrier(true);
+        line.ConnectAlone(bob, false);
         bob.port.SendFromFarEnd(GameFrameOf("OpponentName=Alice") + GameFrameOf("YouAreFirst=NN") +
                                 GameFrameOf(ResumeOfferBody(SharedGameDigest(saved))));
         line.Pass(4000);
@@ -516,15 +515,7 @@ private slots:
         const std::string kept = *line.aliceStore.text;
 
         ConnectMachine& alice = line.alice;
-        alice.port.JoinTo(nullptr);
-        line.aliceFormClock.reset();
-        line.aliceForm.emplace(alice.game);
-        line.aliceFormClock.emplace(*line.aliceForm);
-        line.aliceForm->Load();
-        line.aliceForm->ClickConnect();
-        alice.host.sent.clear();
-        line.Pass(1100);
-        alice.port.SetCarrier(true);
+        line.ConnectAlone(alice, true);
         alice.port.SendFromFarEnd(GameFrameOf("OpponentName=Bob"));
         line.Pass(2000);
         QCOMPARE(alice.host.sent.back(), ResumeOfferBody(SharedGameDigest([&] {
