@@ -118,7 +118,13 @@ bool KestroGame::ScorePoints()
     }
     if (!finalRoundBox.empty()) {
         KeepGameBeforeBox();
+        // The next player's turn waits for the box: a computer does not play
+        // behind it (the window runs the game's timers while a box is open).
+        EngineTimer& computer = s.timer(TimerId::Computer);
+        const bool computerWaits = computer.enabled();
+        computer.SetEnabled(false);
         host_.ShowMessage(finalRoundBox, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
+        if (computerWaits && !ended_) computer.SetEnabled(true);
     }
     return true;
 }

@@ -207,6 +207,23 @@ private slots:
         QCOMPARE(*f.store.text, *keptWhileOpen);
     }
 
+    // A computer to play next does not play behind the final round's box: its
+    // turn starts once the box is closed.
+    void theComputerWaitsForTheFinalRoundsBox()
+    {
+        TableFixture f({13800, 2000}, {kHuman, kComputer});
+        bool computerRanWhileOpen = true;
+        f.host.messageShown = [&](const std::string& title) {
+            if (title == "FINAL ROUND!!") computerRanWhileOpen = f.state().timer(TimerId::Computer).enabled();
+        };
+        f.Roll({1, 1, 1, 2, 2, 2});
+        f.game.ClickScore();
+        QCOMPARE(f.host.script.messages.size(), std::size_t(1));
+        QVERIFY(!computerRanWhileOpen);
+        QCOMPARE(f.state().CurrentPlayer, int16_t(1));
+        QVERIFY(f.state().timer(TimerId::Computer).enabled());
+    }
+
     void aTieWithTheLeaderIsRefused()
     {
         TableFixture f({15200, 14000});
