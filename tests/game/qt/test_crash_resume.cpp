@@ -9,6 +9,7 @@
 // save finished or the one being written, never anything else; the next copy
 // must resume exactly that board; every board written keeps the rules of play,
 // and the games go on to a correct end (a single top score of 15,000 or more).
+#include "support/saved_game_trace.h"
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/qt/standings_window.h"
 #include "game/qt/file_saved_game_store.h"
@@ -31,25 +32,12 @@
 #include <unistd.h>
 
 using namespace kestro;
+using namespace kestro::test;
 
 namespace {
 
 constexpr int kKills = 200;
 constexpr int kGamesOver = 3;
-
-// One line to the test, unbuffered: it may be the last thing this copy does.
-void Record(const std::string& line)
-{
-    const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-}
-
-std::string Crc(const std::string& text)
-{
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", SavedGameChecksum(text));
-    return digits;
-}
 
 // The program's store, telling the test of each step its writer takes on the
 // disk and checking each board written against the rules of play.
@@ -120,15 +108,8 @@ int RunCopy(QApplication& app, const QString& home)
     return app.exec();
 }
 
-QString SavedFile(const QTemporaryDir& home) { return home.filePath("state/saved-game.txt"); }
 
-// The CRC of the file as it stands, "none" when there is none.
-std::string FileCrc(const QTemporaryDir& home)
-{
-    QFile file(SavedFile(home));
-    if (!file.open(QIODevice::ReadOnly)) return "none";
-    return Crc(file.readAll().toStdString());
-}
+std::string FileCrc(const QTemporaryDir& home) { return kestro::test::FileCrc(home.path()); }
 
 } // namespace
 

@@ -5,6 +5,7 @@
 // the writer is answered once until a write succeeds again. Run with no
 // arguments (as ctest does); the test starts this program again as a copy of
 // the game for the runs that end by a kill or by Exit.
+#include "support/saved_game_trace.h"
 #include "game/qt/file_saved_game_store.h"
 #include "game/qt/main_window.h"
 #include "game/saved_game.h"
@@ -31,23 +32,11 @@
 #include <unistd.h>
 
 using namespace kestro;
+using namespace kestro::test;
 
 namespace {
 
 constexpr auto kFlushTime = std::chrono::milliseconds(2000);
-
-std::string Crc(const std::string& text)
-{
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", SavedGameChecksum(text));
-    return digits;
-}
-
-void Record(const std::string& line)
-{
-    const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-}
 
 // The program's store on a disk that takes kFlushTime to flush a file; with
 // `tell`, it prints "flushing" as a flush begins and "written <CRC>" when a
@@ -156,7 +145,8 @@ int RunCopy(QApplication& app, const QString& home)
     return app.exec();
 }
 
-std::string FileCrc(const QString& home)
+// As FileCrc, and "damaged" for a file that does not read back.
+std::string ReadableFileCrc(const QString& home)
 {
     QFile file(home + "/state/saved-game.txt");
     if (!file.open(QIODevice::ReadOnly)) return "none";
@@ -204,7 +194,7 @@ private slots:
         QVERIFY2(longestGap < 100, qPrintable(QString("the window stood still for %1 ms").arg(longestGap)));
         QVERIFY(ticksInFlush > 50);
         w.store->FinishWrites();
-        QCOMPARE(FileCrc(home.path()), w.board());
+        QCOMPARE(ReadableFileCrc(home.path()), w.board());
     }
 
     // The writer's failure is answered once until a write succeeds again, and
@@ -283,12 +273,12 @@ private slots:
             QVERIFY(copy.waitForFinished(20000));
             while (copy.canReadLine()) next();
             QVERIFY(lastWritten != second);
-            QCOMPARE(FileCrc(home.path()), lastWritten);
+            QCOMPARE(ReadableFileCrc(home.path()), lastWritten);
         } else {
             copy.write("exit\n");
             QVERIFY(copy.waitForFinished(20000));
             QCOMPARE(copy.exitCode(), 0);
-            QCOMPARE(FileCrc(home.path()), second);
+            QCOMPARE(ReadableFileCrc(home.path()), second);
         }
     }
 };

@@ -6,6 +6,7 @@
 // first one's game, and whatever it does (Exit, New Game, moves, a kill) leaves
 // the file alone. The next start after the first copy ends offers exactly the
 // first copy's last save.
+#include "support/saved_game_trace.h"
 #include "game/qt/file_saved_game_store.h"
 #include "game/qt/main_window.h"
 #include "game/saved_game.h"
@@ -25,21 +26,9 @@
 #include <unistd.h>
 
 using namespace kestro;
+using namespace kestro::test;
 
 namespace {
-
-std::string Crc(const std::string& text)
-{
-    char digits[9];
-    std::snprintf(digits, sizeof digits, "%08x", SavedGameChecksum(text));
-    return digits;
-}
-
-void Record(const std::string& line)
-{
-    const std::string text = line + "\n";
-    [[maybe_unused]] const ssize_t written = ::write(STDOUT_FILENO, text.data(), text.size());
-}
 
 // A copy of the game in `home`, as the program starts it, answering every
 // question `answer` (Yes or No). Each line on its input is a command: "move"
@@ -164,12 +153,7 @@ struct Copy {
     }
 };
 
-std::string FileCrc(const QTemporaryDir& home)
-{
-    QFile file(home.filePath("state/saved-game.txt"));
-    if (!file.open(QIODevice::ReadOnly)) return "none";
-    return Crc(file.readAll().toStdString());
-}
+std::string FileCrc(const QTemporaryDir& home) { return kestro::test::FileCrc(home.path()); }
 
 const std::string kAlreadyRunning = "Kestro: Kestro is already running";
 const std::string kResume = "Kestro: Resume the unfinished game?";
