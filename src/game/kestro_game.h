@@ -202,6 +202,8 @@ private:
     bool resumedByConnection_ = false;
     // New Game asked about the kept modem game: the Players dialog asks no more.
     bool keptModemGameGivenUp_ = false;
+    // The store's save when it is a modem game, read into `saved`; nothing otherwise.
+    std::optional<std::string> ReadKeptModemGame(GameState& saved);
 };
 
 // Settings keys of the Players rows 1..8 ("One" .. "Eight").

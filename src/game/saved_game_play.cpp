@@ -67,27 +67,27 @@ bool KestroGame::OfferSavedGame()
     return true;
 }
 
-std::optional<std::string> KestroGame::SavedModemGameWith(const std::string& localName, const std::string& opponent)
+std::optional<std::string> KestroGame::ReadKeptModemGame(GameState& saved)
 {
     SavedGameStore* store = keeper_.store();
     if (!store) return std::nullopt;
     std::optional<std::string> text = store->ReadSavedGame();
-    if (!text) return std::nullopt;
+    if (!text || !RestoreSavedGame(*text, saved).ok() || !saved.ModemGame) return std::nullopt;
+    return text;
+}
+
+std::optional<std::string> KestroGame::SavedModemGameWith(const std::string& localName, const std::string& opponent)
+{
     GameState saved;
-    if (!RestoreSavedGame(*text, saved).ok() || !saved.ModemGame || saved.LocalName != localName ||
-        saved.OpponentName != opponent)
-        return std::nullopt;
+    std::optional<std::string> text = ReadKeptModemGame(saved);
+    if (!text || saved.LocalName != localName || saved.OpponentName != opponent) return std::nullopt;
     return text;
 }
 
 std::string KestroGame::KeptModemOpponent()
 {
-    SavedGameStore* store = keeper_.store();
-    if (!store) return {};
-    const std::optional<std::string> text = store->ReadSavedGame();
     GameState saved;
-    if (!text || !RestoreSavedGame(*text, saved).ok() || !saved.ModemGame) return {};
-    return saved.OpponentName;
+    return ReadKeptModemGame(saved) ? saved.OpponentName : std::string();
 }
 
 bool KestroGame::MayReplaceKeptModemGame()
