@@ -66,6 +66,18 @@ struct MenuState {
     bool sendMessageEnabled = false;
 };
 
+// A play frame this copy sent: its number among the game's play frames, the
+// chain before it, and its body.
+struct SentPlayFrame {
+    int32_t Number = 0;
+    uint32_t ChainBefore = 0;
+    std::string Body;
+    bool operator==(const SentPlayFrame&) const = default;
+};
+// The sent frames a copy keeps: more than a copy ever sends while the other has
+// yet to take them.
+inline constexpr std::size_t kKeptSentPlayFrames = 32;
+
 struct GameState {
     // Players
     std::vector<PlayerRecord> Players;
@@ -110,6 +122,14 @@ struct GameState {
     // "C" a computer player (played on the calling machine). Set when the game is
     // seated; names never decide where a seat is played.
     std::string ModemSeats;
+    // The play frames ("ROLL=", "DIECLICK=", "SCORE=") of this modem game, sent
+    // and received, in the order this copy acted on them: their number, a chain
+    // of checksums over their bodies, and the last frames this copy sent. Two
+    // copies that acted on the same frames hold the same number and chain; the
+    // one behind after a dropped line takes the frames it lacks from the other.
+    int32_t PlayFrames = 0;
+    uint32_t PlayChain = 0;
+    std::vector<SentPlayFrame> SentPlayFrames;
 
     // Main window variables
     bool FormLoading = false;

@@ -1,6 +1,7 @@
 // Starting a game, emptying the turn score, the total-score line and renaming a player.
 #include "dialogs/players_form.h"
 #include "kestro_game.h"
+#include "modem/play_frames.h"
 #include "modem/remote_play.h"
 #include "text.h"
 
@@ -52,6 +53,7 @@ void KestroGame::ClearBoard()
         s.timer(id).SetEnabled(false);
     InitializeDice();
     InitializeCurrentScoring();
+    ForgetPlayFrames(s);
     s.buttons = PlayButtons{false, false, false};
     s.banner.visible = false;
     s.scoreBox.rowIsCurrent.fill(false);

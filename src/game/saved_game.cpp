@@ -18,11 +18,15 @@ namespace {
 constexpr std::size_t kNameBytes = 64;
 constexpr std::size_t kLabelBytes = 512;
 constexpr std::size_t kBannerBytes = 4096;
+// A play frame's body ("DIECLICK=5", "ROLL=123456F", "SCORE=32767"), and the
+// largest frame number kept.
+constexpr std::size_t kPlayFrameBytes = 16;
+constexpr long kMostPlayFrames = 99999999;
 
 // Every saved field, in the order of the text. The same walk writes the text
 // (with a const state) and reads it back (with a scratch state), so a field is
 // never written without being read.
-template <class State, class Fields> void VisitSavedGame(State& s, Fields& f)
+template <class State, class Fields> void VisitSavedGame(State& s, Fields& f, int version)
 {
     f.Count("Players", s.Players, 1, kMaxPlayers);
     for (std::size_t i = 0; i < s.Players.size(); ++i) {
@@ -73,6 +77,18 @@ template <class State, class Fields> void VisitSavedGame(State& s, Fields& f)
     f.Text("ModemSeats", s.ModemSeats, kMaxPlayers);
     f.Number("ConnectedVisible", s.connectedVisible, 0, 1);
     f.Text("ConnectedText", s.connectedText, kLabelBytes);
+    if (version >= 2) {
+        f.Number("PlayFrames", s.PlayFrames, 0, kMostPlayFrames);
+        f.Number("PlayChain", s.PlayChain, 0, UINT32_MAX);
+        f.Count("SentFrames", s.SentPlayFrames, 0, kKeptSentPlayFrames);
+        for (std::size_t i = 0; i < s.SentPlayFrames.size(); ++i) {
+            auto& frame = s.SentPlayFrames[i];
+            const std::string key = "SentFrame" + std::to_string(i + 1);
+            f.Number(key + ".Number", frame.Number, 1, kMostPlayFrames);
+            f.Number(key + ".ChainBefore", frame.ChainBefore, 0, UINT32_MAX);
+            f.Text(key + ".Body", frame.Body, kPlayFrameBytes);
+        }
+    }
 
     f.Number("RollBustedInModemGame", s.RollBustedInModemGame, 0, 1);
     f.Number("ContinuePending", s.ContinuePending, 0, 1);
@@ -317,6 +333,22 @@ void CheckScoreBox(const GameState& s)
         Refuse(SavedGameFault::ImpossibleBoard, "the current line names another player");
 }
 
+// The sent frames kept are frames of this game, numbers rising, each a body
+// of letters, digits and "=" only.
+void CheckPlayFrames(const GameState& s)
+{
+    int32_t last = 0;
+    for (const SentPlayFrame& frame : s.SentPlayFrames) {
+        if (frame.Number <= last || frame.Number > s.PlayFrames)
+            Refuse(SavedGameFault::ImpossibleBoard, "the sent frames are not frames of this game");
+        last = frame.Number;
+        const bool plain = !frame.Body.empty() && std::all_of(frame.Body.begin(), frame.Body.end(), [](char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '=';
+        });
+        if (!plain) Refuse(SavedGameFault::ImpossibleBoard, "a sent frame is no play frame");
+    }
+}
+
 // What the rules of play ask of a board between two actions, beyond each
 // field's own range.
 void CheckGameRules(const GameState& s)
@@ -341,6 +373,7 @@ void CheckGameRules(const GameState& s)
     if (s.ModemGame && (s.LocalName.empty() || s.OpponentName.empty() || s.LocalName == s.OpponentName ||
                         s.ModemSeats.size() != count))
         Refuse(SavedGameFault::ImpossibleBoard, "a modem game without its two players");
+    CheckPlayFrames(s);
     if (std::string fault = CheckBoardInvariants(s); !fault.empty())
         Refuse(SavedGameFault::ImpossibleBoard, "the dice break the rules: " + fault);
 }
@@ -367,7 +400,7 @@ std::vector<std::string_view> FieldLines(const std::vector<std::string_view>& li
 
 // Checks the frame of the text (format line, version, checksum), then reads its
 // fields into a scratch state and checks them.
-void ReadInto(const std::string& text, GameState& scratch)
+int ReadInto(const std::string& text, GameState& scratch)
 {
     if (text.size() > kMaxSavedGameBytes) Refuse(SavedGameFault::Damaged, "the text is too long");
     const std::vector<std::string_view> lines = SplitLines(text);
@@ -376,11 +409,11 @@ void ReadInto(const std::string& text, GameState& scratch)
     constexpr std::string_view kVersionKey = "Version=";
     if (lines.size() < 2 || lines[1].substr(0, kVersionKey.size()) != kVersionKey)
         Refuse(SavedGameFault::Damaged, "no version line");
-    const std::string_view version = lines[1].substr(kVersionKey.size());
-    if (version != std::to_string(kSavedGameVersion)) {
-        ReadNumber("Version", version, 0, INT_MAX);  // a version that is no number is damage
-        Refuse(SavedGameFault::OtherVersion, "version " + std::string(version));
-    }
+    const std::string_view versionText = lines[1].substr(kVersionKey.size());
+    // A version that is no number is damage.
+    const long version = ReadNumber("Version", versionText, 0, INT_MAX);
+    if (version < kOldestSavedGameVersion || version > kSavedGameVersion)
+        Refuse(SavedGameFault::OtherVersion, "version " + std::string(versionText));
 
     constexpr std::string_view kChecksumKey = "Checksum=";
     const std::string_view last = lines.back();
@@ -392,20 +425,25 @@ void ReadInto(const std::string& text, GameState& scratch)
         Refuse(SavedGameFault::Damaged, "the checksum does not match");
 
     FieldReader reader(FieldLines(lines));
-    VisitSavedGame(scratch, reader);
+    VisitSavedGame(scratch, reader, int(version));
     if (!reader.AtEnd()) Refuse(SavedGameFault::Damaged, "lines follow the last field");
     CheckGameRules(scratch);
+    return int(version);
 }
 
 SavedGameReading Read(const std::string& text, GameState* state)
 {
     try {
         GameState scratch;
-        ReadInto(text, scratch);
+        const int version = ReadInto(text, scratch);
         if (state) {
-            // Sound: the same walk writes the fields into the running state.
+            // Sound: the same walk writes the fields into the running state. A
+            // text older than the play frames has none.
+            state->PlayFrames = 0;
+            state->PlayChain = 0;
+            state->SentPlayFrames.clear();
             FieldReader reader(FieldLines(SplitLines(text)));
-            VisitSavedGame(*state, reader);
+            VisitSavedGame(*state, reader, version);
         }
         return {};
     } catch (const Refusal& refusal) {
@@ -420,7 +458,7 @@ std::string EncodeSavedGame(const GameState& state)
     FieldWriter writer;
     writer.text.reserve(3072);
     writer.text.append(kSavedGameFormatLine).append("\nVersion=").append(std::to_string(kSavedGameVersion)) += '\n';
-    VisitSavedGame(state, writer);
+    VisitSavedGame(state, writer, kSavedGameVersion);
     const std::string checksum = ChecksumText(writer.text);
     writer.text.append("Checksum=").append(checksum) += '\n';
     return std::move(writer.text);

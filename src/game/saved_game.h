@@ -15,7 +15,9 @@
 
 namespace kestro {
 
-inline constexpr int kSavedGameVersion = 1;
+// Version 2 adds the modem game's play frames; version 1 texts still read, with none.
+inline constexpr int kSavedGameVersion = 2;
+inline constexpr int kOldestSavedGameVersion = 1;
 inline constexpr std::string_view kSavedGameFormatLine = "Kestro saved game";
 // The largest text read at all; a real save is a few kilobytes.
 inline constexpr std::size_t kMaxSavedGameBytes = 64 * 1024;

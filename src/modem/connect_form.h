@@ -5,9 +5,12 @@
 // the call, the name exchange, ready), ending in the seated game in modem play.
 // The window paints this form, mirrors its timers and forwards their ticks.
 #include "game/engine_timer.h"
+#include "game/game_state.h"
+#include "kept_game_catch_up.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +151,9 @@ private:
     bool TakeKeptGame();
     void AwaitResumeReply();
     bool AnswerResumeOffer();
+    // The other copy's play frames that the kept game lacks, replayed on it:
+    // when they bring it to `theirDigest`, the handshake goes on with that board.
+    void TakeFramesThisCopyLacks(const std::string& theirDigest);
     void GoOnWithSavedGame();
     // The offer came to nothing: the kept game is set aside, whole, and a new one
     // seated. `why` ends "The game kept with Bob, but Bob's machine ...";
@@ -180,6 +186,8 @@ private:
     enum class ResumeStage { None, Offered, Agreed, Refused };
     ResumeStage resume_ = ResumeStage::None;
     std::string resumeText_, resumeDigest_;  // the kept game this handshake may go on with
+    GameState resumeKept_;                   // that game, read
+    std::optional<CaughtUpGame> caughtUp_;   // that game caught up with the other copy's frames
 };
 
 } // namespace kestro

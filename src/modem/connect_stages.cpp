@@ -1,6 +1,8 @@
 // The connection dialog's stages, one per timer: dial or wait for the call, the
 // carrier and the seat order, the name exchange, ready, and the seated game.
 #include "connect_form.h"
+#include "kept_game_catch_up.h"
+#include "play_frames.h"
 
 #include "game/kestro_game.h"
 #include "game/saved_game.h"
@@ -251,16 +253,20 @@ bool ConnectForm::TakeKeptGame()
     const GameState& s = game_.state();
     resumeText_ = game_.SavedModemGameWith(s.LocalName, s.OpponentName).value_or("");
     resumeDigest_.clear();
+    caughtUp_.reset();
+    resumeKept_ = GameState{};
     if (resumeText_.empty()) return false;
-    GameState saved;
-    RestoreSavedGame(resumeText_, saved);
-    resumeDigest_ = SharedGameDigest(saved);
+    RestoreSavedGame(resumeText_, resumeKept_);
+    resumeDigest_ = SharedGameDigest(resumeKept_);
     return true;
 }
 
 bool ConnectForm::OfferSavedGame()
 {
     if (!TakeKeptGame()) return false;
+    // The frames first: a copy that knows them takes the offer with them; an
+    // older one passes over words it does not know.
+    if (resumeKept_.PlayFrames > 0) SendGame(ResumePlayBody(PlayWordsOf(resumeKept_)));
     SendGame(ResumeOfferBody(resumeDigest_));
     resume_ = ResumeStage::Offered;
     return true;
@@ -272,6 +278,10 @@ void ConnectForm::AwaitResumeReply()
     if (link.ResumeReplied) {
         const ModemLink::ResumeReplyWords reply = *link.ResumeReplied;
         link.ResumeReplied.reset();
+        // The answering copy was ahead: its frames this copy lacks came before
+        // the reply, and the kept game goes on once they bring it to the board
+        // the reply names.
+        if (reply.agrees && reply.digest != resumeDigest_) TakeFramesThisCopyLacks(reply.digest);
         if (reply.agrees && reply.digest == resumeDigest_) {
             SendGame(ResumeConfirmBody(resumeDigest_));
             game_.host().LetEventsRun();
@@ -294,7 +304,21 @@ bool ConnectForm::AnswerResumeOffer()
         const std::string offered = *link.ResumeOffered;
         link.ResumeOffered.reset();
         TakeKeptGame();
-        const bool agrees = !resumeDigest_.empty() && resumeDigest_ == offered;
+        bool agrees = !resumeDigest_.empty() && resumeDigest_ == offered;
+        // Boards that differ by the frames in flight at the drop are one game:
+        // the copy behind replays what it lacks. This copy ahead sends its
+        // frames before the reply, and only when the caller's chain shows that
+        // it acted on every frame before them: a stranger learns nothing.
+        if (!resumeDigest_.empty() && !agrees && link.ResumePlayWords) {
+            if (auto lacking = FramesTheOtherLacks(resumeKept_, *link.ResumePlayWords)) {
+                SendGame(ResumePlayBody(*lacking));
+                agrees = true;
+            } else {
+                TakeFramesThisCopyLacks(offered);
+                agrees = resumeDigest_ == offered;
+            }
+        }
+        link.ResumePlayWords.reset();
         // A refusal names no digest: whoever made the offer learns nothing to
         // offer next time in the other player's name.
         SendGame(ResumeReplyBody(agrees, agrees ? resumeDigest_ : std::string()));
@@ -319,12 +343,33 @@ bool ConnectForm::AnswerResumeOffer()
     return false;
 }
 
+void ConnectForm::TakeFramesThisCopyLacks(const std::string& theirDigest)
+{
+    ModemLink& link = game_.modem();
+    if (!link.ResumePlayWords) return;
+    std::optional<CaughtUpGame> caught = CatchUpKeptGame(resumeText_, *link.ResumePlayWords);
+    link.ResumePlayWords.reset();
+    if (!caught || caught->digest != theirDigest) return;
+    resumeText_ = caught->text;
+    resumeDigest_ = caught->digest;
+    caughtUp_ = std::move(caught);
+}
+
 void ConnectForm::GoOnWithSavedGame()
 {
     timer(ConnectTimer::ReadyToBegin).SetEnabled(false);
     timer(ConnectTimer::GetModemMessage).SetEnabled(false);
     resume_ = ResumeStage::None;
     game_.ResumeModemGame(resumeText_, Calling());
+    if (caughtUp_) {
+        Host& host = game_.host();
+        const std::string& opponent = game_.state().OpponentName;
+        host.ShowModemSystemMessage(CaughtUpMovesText(opponent, caughtUp_->moves));
+        for (const std::string& notice : caughtUp_->notices) host.ShowModemSystemMessage(notice);
+        // The board goes on from the moves replayed: it is kept as it stands now.
+        game_.keeper().GameResumed("");
+        caughtUp_.reset();
+    }
     resumeText_.clear();
     completed_ = true;
     closesPlayers_ = true;

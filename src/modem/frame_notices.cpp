@@ -98,4 +98,13 @@ int16_t ShownFace(const GameState& state, int die)
     return int16_t(face >= 1 && face <= 6 ? face : 1);
 }
 
+std::string CaughtUpMovesText(const std::string& opponent, int moves)
+{
+    if (moves == 1)
+        return "The last move made on " + opponent +
+               "'s machine had not arrived before the line dropped; this board has played it now.";
+    return "The last " + std::to_string(moves) + " moves made on " + opponent +
+           "'s machine had not arrived before the line dropped; this board has played them now.";
+}
+
 } // namespace kestro

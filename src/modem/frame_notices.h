@@ -33,6 +33,9 @@ std::string LineDroppedGameKeptText(const std::string& opponent, LineDrop why = 
 std::string LineDropReasonText(const std::string& opponent, LineDrop why);
 // A word of the resume handshake that arrived while a game is under way.
 std::string ResumeDuringPlayText(const std::string& body);
+// A kept game caught up on resuming: `moves` play frames of the other machine's
+// had not arrived before the line dropped and were replayed on this board.
+std::string CaughtUpMovesText(const std::string& opponent, int moves);
 // A move that arrived on the turn of `player`, which this machine plays.
 std::string FrameOnLocalTurnText(const std::string& body, const std::string& player);
 // A die move the rules of this board refuse.

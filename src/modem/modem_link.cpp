@@ -3,6 +3,7 @@
 
 #include "game/kestro_game.h"
 #include "frame_notices.h"
+#include "play_frames.h"
 #include "game/text.h"
 #include "modem_frames.h"
 #include "modem_messages.h"
@@ -82,6 +83,7 @@ void ModemLink::SendModemText(const std::string& text, bool isGame)
 {
     std::string frame;
     if (isGame) {
+        if (GameSeated && IsPlayFrame(GameMessageKindOf(text))) RecordSentPlayFrame(game_.state(), text);
         frame = GameFrame(text);
         game_.host().SendModemText(text, true);
     } else {
@@ -237,8 +239,10 @@ void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& 
 {
     GameState& s = game_.state();
     Host& host = game_.host();
-    const bool play = message.kind == GameMessageKind::Score || message.kind == GameMessageKind::DieClick ||
-                      message.kind == GameMessageKind::Roll;
+    const bool play = IsPlayFrame(message.kind);
+    // Every play frame of the seated game counts, acted on or refused, as the
+    // sender counted it.
+    if (play && GameSeated) RecordReceivedPlayFrame(s, body);
     if (play || message.kind == GameMessageKind::YouAreFirst || message.kind == GameMessageKind::OpponentName)
         host.LetEventsRun();
     // A message whose fields did not read is refused and told, as is a move that
@@ -288,12 +292,14 @@ void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& 
     case GameMessageKind::ResumeOffer:
     case GameMessageKind::ResumeReply:
     case GameMessageKind::ResumeConfirm:
+    case GameMessageKind::ResumePlay:
         // Words of the handshake only: a seated game is never replaced.
         if (GameSeated) {
             host.ShowModemSystemMessage(ResumeDuringPlayText(body));
             break;
         }
-        if (message.kind == GameMessageKind::ResumeOffer) ResumeOffered = message.digest;
+        if (message.kind == GameMessageKind::ResumePlay) ResumePlayWords = message.resumePlay;
+        else if (message.kind == GameMessageKind::ResumeOffer) ResumeOffered = message.digest;
         else if (message.kind == GameMessageKind::ResumeReply) ResumeReplied = ResumeReplyWords{message.agrees, message.digest};
         else ResumeConfirmed = message.digest;
         break;
@@ -301,6 +307,8 @@ void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& 
         break;
     }
 }
+
+void ModemLink::ActOnCaughtUpFrame(const std::string& body) { ActOnGameMessage(ReadGameMessage(body), body); }
 
 void ModemLink::ActOnPlayerOrder(const std::string& seats)
 {

@@ -93,12 +93,19 @@ public:
     std::optional<std::string> ResumeOffered;
     std::optional<ResumeReplyWords> ResumeReplied;
     std::optional<std::string> ResumeConfirmed;
+    // What the other copy said of its play frames with its offer or reply.
+    std::optional<ResumePlayFields> ResumePlayWords;
     void ForgetResumeWords()
     {
+        ResumePlayWords.reset();
         ResumeOffered.reset();
         ResumeReplied.reset();
         ResumeConfirmed.reset();
     }
+
+    // Acts on a play frame of the other copy's that a kept game lacked, as the
+    // poll acts on one received.
+    void ActOnCaughtUpFrame(const std::string& body);
 
 private:
     // The carrier is gone: a call before seating goes to its handler; else what

@@ -19,6 +19,7 @@ constexpr std::string_view kRoll = "ROLL=";
 constexpr std::string_view kResumeOffer = "RESUME=";
 constexpr std::string_view kResumeReply = "RESUMEREPLY=";
 constexpr std::string_view kResumeConfirm = "RESUMED=";
+constexpr std::string_view kResumePlay = "RESUMEPLAY=";
 constexpr std::string_view kNoDigest = "--------";
 constexpr std::size_t kDigestChars = 8;
 
@@ -55,10 +56,12 @@ GameMessageKind RecogniseGameMessage(const std::string& body)
     if (StartsWith(body, kResumeOffer)) return GameMessageKind::ResumeOffer;
     if (StartsWith(body, kResumeReply)) return GameMessageKind::ResumeReply;
     if (StartsWith(body, kResumeConfirm)) return GameMessageKind::ResumeConfirm;
+    if (StartsWith(body, kResumePlay)) return GameMessageKind::ResumePlay;
     return GameMessageKind::Unknown;
 }
 
 // The field readers raise KestroError for a field that does not read.
+void ReadFields(const std::string& body, GameMessage& message);
 
 std::string ReadPlayerOrder(const std::string& body)
 {
@@ -126,6 +129,87 @@ std::string ReadDigest(const std::string& field)
     return field;
 }
 
+std::vector<std::string_view> SplitAt(std::string_view text, char separator, std::size_t most)
+{
+    std::vector<std::string_view> pieces;
+    for (;;) {
+        if (pieces.size() == most) throw KestroError::SubscriptOutOfRange();
+        const std::size_t at = text.find(separator);
+        pieces.push_back(text.substr(0, at));
+        if (at == std::string_view::npos) return pieces;
+        text.remove_prefix(at + 1);
+    }
+}
+
+// A frame number: 1 .. 8 digits, no leading zero; `least` at the least.
+int32_t ReadFrameNumber(std::string_view field, int32_t least)
+{
+    if (field.empty() || field.size() > 8 || !std::all_of(field.begin(), field.end(), IsDigit))
+        throw KestroError::TypeMismatch();
+    if (field.size() > 1 && field[0] == '0') throw KestroError::TypeMismatch();
+    int32_t value = 0;
+    for (char c : field) value = value * 10 + (c - '0');
+    if (value < least) throw KestroError::SubscriptOutOfRange();
+    return value;
+}
+
+uint32_t ReadChain(std::string_view field)
+{
+    const std::string digits = ReadDigest(std::string(field));
+    uint32_t value = 0;
+    for (char c : digits) value = value * 16 + uint32_t(IsDigit(c) ? c - '0' : c - 'a' + 10);
+    return value;
+}
+
+std::string ChainDigits(uint32_t chain)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string digits(8, '0');
+    for (int i = 0; i < 8; ++i) digits[i] = kHex[(chain >> (28 - 4 * i)) & 15];
+    return digits;
+}
+
+// Only what this copy itself sends as a play frame: a roll, a die moved, a bank.
+std::string ReadPlayBody(std::string_view field)
+{
+    const std::string body(field);
+    const GameMessageKind kind = RecogniseGameMessage(body);
+    if (kind != GameMessageKind::Roll && kind != GameMessageKind::DieClick && kind != GameMessageKind::Score)
+        throw KestroError::TypeMismatch();
+    GameMessage play;
+    play.kind = kind;
+    ReadFields(body, play);
+    if (kind == GameMessageKind::Roll && (body.size() != kRoll.size() + kDiceCount + 1 ||
+                                          (play.roll.how != 'T' && play.roll.how != 'F')))
+        throw KestroError::TypeMismatch();
+    return body;
+}
+
+ResumePlayFields ReadResumePlay(const std::string& body)
+{
+    const std::vector<std::string_view> parts =
+        SplitAt(std::string_view(body).substr(kResumePlay.size()), '/', kMostResumePlayFrames + 1);
+    const std::vector<std::string_view> head = SplitAt(parts[0], ',', 2);
+    if (head.size() != 2) throw KestroError::TypeMismatch();
+    ResumePlayFields play;
+    play.frames = ReadFrameNumber(head[0], 0);
+    if (play.frames > kMostPlayFrames) throw KestroError::SubscriptOutOfRange();
+    play.chain = ReadChain(head[1]);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        const std::vector<std::string_view> fields = SplitAt(parts[i], ',', 3);
+        if (fields.size() != 3) throw KestroError::TypeMismatch();
+        SentPlayFrame frame;
+        frame.Number = ReadFrameNumber(fields[0], 1);
+        // Numbers rise, and none is past the frames acted on.
+        if (frame.Number > play.frames || (!play.sent.empty() && frame.Number <= play.sent.back().Number))
+            throw KestroError::SubscriptOutOfRange();
+        frame.ChainBefore = ReadChain(fields[1]);
+        frame.Body = ReadPlayBody(fields[2]);
+        play.sent.push_back(std::move(frame));
+    }
+    return play;
+}
+
 void ReadResumeReply(const std::string& body, GameMessage& message)
 {
     const std::string field = body.substr(kResumeReply.size());
@@ -168,6 +252,9 @@ void ReadFields(const std::string& body, GameMessage& message)
     case GameMessageKind::ResumeConfirm:
         message.digest = ReadDigest(body.substr(kResumeConfirm.size()));
         break;
+    case GameMessageKind::ResumePlay:
+        message.resumePlay = ReadResumePlay(body);
+        break;
     case GameMessageKind::ReadyToBegin:
     case GameMessageKind::Unknown:
         break;
@@ -191,6 +278,8 @@ GameMessage ReadGameMessage(const std::string& body)
     return message;
 }
 
+GameMessageKind GameMessageKindOf(const std::string& body) { return RecogniseGameMessage(body); }
+
 std::string RollBody(const std::array<int16_t, kDiceCount>& faces, bool continued)
 {
     std::string text(kRoll);
@@ -210,5 +299,15 @@ std::string ResumeReplyBody(bool agrees, const std::string& digest)
 }
 
 std::string ResumeConfirmBody(const std::string& digest) { return std::string(kResumeConfirm) + digest; }
+
+std::string ResumePlayBody(const ResumePlayFields& play)
+{
+    std::string text = std::string(kResumePlay) + std::to_string(play.frames) + "," + ChainDigits(play.chain);
+    for (const SentPlayFrame& frame : play.sent)
+        text.append("/").append(std::to_string(frame.Number)).append(",").append(ChainDigits(frame.ChainBefore))
+            .append(",")
+            .append(frame.Body);
+    return text;
+}
 
 } // namespace kestro

@@ -6,11 +6,13 @@
 // 6 Overflow for a score past 16 bits).
 #include "game/dice.h"
 #include "game/errors.h"
+#include "game/game_state.h"
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kestro {
 
@@ -26,6 +28,7 @@ enum class GameMessageKind {
     ResumeOffer,    // "RESUME=" + the caller's digest of its saved game
     ResumeReply,    // "RESUMEREPLY=" + "Y" or "N" + the answerer's digest, or "--------" without a save
     ResumeConfirm,  // "RESUMED=" + the digest both copies go on with
+    ResumePlay,     // "RESUMEPLAY=" + the sender's play frames: see ResumePlayFields
     Unknown,        // matches no keyword: consumed without effect
 };
 
@@ -33,6 +36,21 @@ struct YouAreFirstFields {
     std::string LocalGoesFirst;     // "Y" or "N"
     std::string RandomPlayerOrder;  // "Y" or "N"
 };
+
+// What a copy going on with a kept game says of its play frames: how many it
+// acted on, their chain, and the frames it sent that it still keeps, numbers
+// rising. On the wire: "RESUMEPLAY=" + frames + "," + chain, then for each sent
+// frame "/" + number + "," + its chain before + "," + its body; chains are
+// eight lower-case hex digits.
+struct ResumePlayFields {
+    int32_t frames = 0;
+    uint32_t chain = 0;
+    std::vector<SentPlayFrame> sent;
+    bool operator==(const ResumePlayFields&) const = default;
+};
+// The most frames the words carry, and the largest frame number they name.
+inline constexpr std::size_t kMostResumePlayFrames = kKeptSentPlayFrames;
+inline constexpr int32_t kMostPlayFrames = 99999999;
 
 struct RollFields {
     std::array<int16_t, kDiceCount> faces{};  // 1 .. 6 thrown, 0 not thrown
@@ -63,11 +81,14 @@ struct GameMessage {
     // reply that has no saved game; and whether the reply agrees.
     std::string digest;
     bool agrees = false;
+    ResumePlayFields resumePlay;
 };
 
 // Reads a frame's body: the kind by its first characters, keywords tried in the
 // table's order, then the fields of that kind.
 GameMessage ReadGameMessage(const std::string& body);
+// Only the kind, by the first characters.
+GameMessageKind GameMessageKindOf(const std::string& body);
 
 // The message bodies as sent.
 std::string RollBody(const std::array<int16_t, kDiceCount>& faces, bool continued);
@@ -76,5 +97,6 @@ std::string ScoreBody(int total);
 std::string ResumeOfferBody(const std::string& digest);
 std::string ResumeReplyBody(bool agrees, const std::string& digest);
 std::string ResumeConfirmBody(const std::string& digest);
+std::string ResumePlayBody(const ResumePlayFields& play);
 
 } // namespace kestro

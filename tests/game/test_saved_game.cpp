@@ -79,6 +79,16 @@ std::string WithField(const std::string& text, const std::string& key, const std
     return Resigned(std::string(text).replace(from, text.find('\n', from) - from, value));
 }
 
+// The text with one sent play frame kept, numbered `number`, and that many
+// frames played.
+std::string WithSentFrame(const std::string& text, const std::string& number, const std::string& body)
+{
+    const std::string frames = Replaced(text, "SentFrames=0\n", "SentFrames=1\nSentFrame1.Number=" + number +
+                                                                    "\nSentFrame1.ChainBefore=0\nSentFrame1.Body=" +
+                                                                    body + "\n");
+    return WithField(frames, "PlayFrames", number);
+}
+
 // A save from the middle of a real game.
 std::string MidGameSave()
 {
@@ -200,9 +210,14 @@ private slots:
         QTest::newRow("a byte changed") << Replaced(good, "TurnScore=", "TurnScorf=") << SavedGameFault::Damaged;
         QTest::newRow("empty") << std::string() << SavedGameFault::Damaged;
         QTest::newRow("oversized") << good + std::string(kMaxSavedGameBytes, 'x') << SavedGameFault::Damaged;
-        QTest::newRow("an older version") << Replaced(good, "Version=1", "Version=0") << SavedGameFault::OtherVersion;
-        QTest::newRow("a newer version") << Resigned(Replaced(good, "Version=1", "Version=2"))
+        QTest::newRow("an older version") << Replaced(good, "Version=2", "Version=0") << SavedGameFault::OtherVersion;
+        QTest::newRow("a newer version") << Resigned(Replaced(good, "Version=2", "Version=3"))
                                          << SavedGameFault::OtherVersion;
+        const std::string withFrames = WithSentFrame(good, "4", "ROLL=123456F");
+        QTest::newRow("a sent frame past the frames played") << WithField(withFrames, "PlayFrames", "3")
+                                                             << SavedGameFault::ImpossibleBoard;
+        QTest::newRow("a sent frame that is no play frame") << WithField(withFrames, "SentFrame1.Body", "ROLL=1;rm")
+                                                            << SavedGameFault::ImpossibleBoard;
         QTest::newRow("a number with a leading zero") << WithField(good, "TurnScore", "0050")
                                                       << SavedGameFault::Damaged;
         QTest::newRow("a name too long") << WithField(good, "Player1.Name", std::string(65, 'n'))
@@ -229,6 +244,26 @@ private slots:
             << WithField(WithField(good, "Player2.Score", "-50"), "ScoreBox.Row2.Score", "-50")
             << SavedGameFault::ImpossibleBoard;
     }
+    // A save written before the play frames were kept reads, with none; one
+    // written now keeps them.
+    void aSaveOfTheFirstVersionReadsWithNoPlayFrames()
+    {
+        const std::string now = WithSentFrame(MidGameSave(), "4", "DIECLICK=3");
+        GameState read;
+        QVERIFY(RestoreSavedGame(now, read).ok());
+        QCOMPARE(read.PlayFrames, 4);
+        QCOMPARE(read.SentPlayFrames, (std::vector<SentPlayFrame>{{4, 0, "DIECLICK=3"}}));
+        QCOMPARE(EncodeSavedGame(read), now);
+
+        std::string first = Replaced(now, "Version=2", "Version=1");
+        const std::size_t from = first.find("PlayFrames=");
+        first = Resigned(first.erase(from, first.find("RollBustedInModemGame=") - from));
+        QVERIFY(RestoreSavedGame(first, read).ok());
+        QCOMPARE(read.PlayFrames, 0);
+        QCOMPARE(read.PlayChain, 0u);
+        QVERIFY(read.SentPlayFrames.empty());
+    }
+
     void aBadSaveIsMovedAsideToldAndANewGameStarts()
     {
         QFETCH(std::string, text);
