@@ -39,6 +39,12 @@ std::string GameKeeper::KeepGame(const GameState& state)
     return failure;
 }
 
+std::string GameKeeper::KeepGameEvenUnchanged(const GameState& state)
+{
+    if (store_ && keeping_ && !ownsSave_) last_.clear();
+    return KeepGame(state);
+}
+
 bool GameKeeper::LineDropped()
 {
     const bool kept = ownsSave_;

@@ -22,6 +22,9 @@ public:
     // After an event: writes the game when it changed since the last write. A
     // failed write answers what went wrong, once until a write succeeds again.
     std::string KeepGame(const GameState& state);
+    // As KeepGame, and the game is written even when its board is still the one
+    // it was seated with: a modem game whose line dropped is kept whoever moved.
+    std::string KeepGameEvenUnchanged(const GameState& state);
     // The game ended or was abandoned: what this keeper wrote is removed. A save
     // it did not write (a game the user chose not to resume) stays.
     void GameOver();

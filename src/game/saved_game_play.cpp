@@ -108,7 +108,9 @@ std::string KestroGame::SetSavedGameAside(const std::string& why)
 bool KestroGame::KeepGameAfterDroppedLine()
 {
     if (!keeper_.keeping()) return false;
-    keeper_.KeepGame(state_);  // the board as the last frames left it
+    // The board as the last frames left it, even one this copy never changed
+    // since the game was seated: the other copy may have moved on it.
+    keeper_.KeepGameEvenUnchanged(state_);
     return keeper_.LineDropped();
 }
 

@@ -266,7 +266,7 @@ bool ConnectForm::OfferSavedGame()
     if (!TakeKeptGame()) return false;
     // The frames first: a copy that knows them takes the offer with them; an
     // older one passes over words it does not know.
-    if (resumeKept_.PlayFrames > 0) SendGame(ResumePlayBody(PlayWordsOf(resumeKept_)));
+    SendGame(ResumePlayBody(PlayWordsOf(resumeKept_)));
     SendGame(ResumeOfferBody(resumeDigest_));
     resume_ = ResumeStage::Offered;
     return true;

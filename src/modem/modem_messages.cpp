@@ -129,11 +129,17 @@ std::string ReadDigest(const std::string& field)
     return field;
 }
 
-std::vector<std::string_view> SplitAt(std::string_view text, char separator, std::size_t most)
+// The pieces between separators; more than `most` is a field too many, or with
+// `tooManyIsRange`, a list past its bound.
+std::vector<std::string_view> SplitAt(std::string_view text, char separator, std::size_t most,
+                                      bool tooManyIsRange = false)
 {
     std::vector<std::string_view> pieces;
     for (;;) {
-        if (pieces.size() == most) throw KestroError::SubscriptOutOfRange();
+        if (pieces.size() == most) {
+            if (tooManyIsRange) throw KestroError::SubscriptOutOfRange();
+            throw KestroError::TypeMismatch();
+        }
         const std::size_t at = text.find(separator);
         pieces.push_back(text.substr(0, at));
         if (at == std::string_view::npos) return pieces;
@@ -188,7 +194,7 @@ std::string ReadPlayBody(std::string_view field)
 ResumePlayFields ReadResumePlay(const std::string& body)
 {
     const std::vector<std::string_view> parts =
-        SplitAt(std::string_view(body).substr(kResumePlay.size()), '/', kMostResumePlayFrames + 1);
+        SplitAt(std::string_view(body).substr(kResumePlay.size()), '/', kMostResumePlayFrames + 1, true);
     const std::vector<std::string_view> head = SplitAt(parts[0], ',', 2);
     if (head.size() != 2) throw KestroError::TypeMismatch();
     ResumePlayFields play;

@@ -74,7 +74,9 @@ bool ChainsOn(const std::vector<SentPlayFrame>& run, uint32_t chain, uint32_t en
 
 std::optional<ResumePlayFields> FramesTheOtherLacks(const GameState& kept, const ResumePlayFields& theirs)
 {
-    if (theirs.frames >= kept.PlayFrames) return std::nullopt;
+    // A copy that claims to have acted on no frame shows nothing that only the
+    // other player's machine knows: anyone could say so, and is sent nothing.
+    if (theirs.frames < 1 || theirs.frames >= kept.PlayFrames) return std::nullopt;
     std::optional<std::vector<SentPlayFrame>> run = FramesNumbered(kept.SentPlayFrames, theirs.frames + 1, kept.PlayFrames);
     if (!run || !ChainsOn(*run, theirs.chain, kept.PlayChain)) return std::nullopt;
     return ResumePlayFields{kept.PlayFrames, kept.PlayChain, std::move(*run)};

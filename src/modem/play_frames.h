@@ -30,7 +30,8 @@ ResumePlayFields PlayWordsOf(const GameState& kept);
 // The frames the other copy lacks of this kept game, when it acted on fewer
 // frames than this copy and its chain shows that those it acted on are the first
 // of this copy's: this copy's number and chain, and its frames after the other's
-// last. Nothing when the other copy is not behind, or not on this game.
+// last. Nothing when the other copy is not behind, acted on no frame at all, or
+// is not on this game.
 std::optional<ResumePlayFields> FramesTheOtherLacks(const GameState& kept, const ResumePlayFields& theirs);
 // The other copy's frames after this kept game's last, in order, when the other
 // copy is ahead on the same game: every frame this copy lacks is there and each

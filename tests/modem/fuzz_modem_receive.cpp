@@ -149,7 +149,9 @@ const std::vector<std::string> kBodies = {
     "SCORE=0", "SCORE=1000", "SCORE=15000", "SCORE=32767", "DIECLICK=0", "DIECLICK=3", "DIECLICK=5",
     "ROLL=111222F", "ROLL=151234F", "ROLL=552346F", "ROLL=000015F", "ROLL=123456T", "ROLL=662300T", "ROLL=111111X",
     "RESUME=0123abcd", "RESUME=0123ABCD", "RESUME=", "RESUMEREPLY=Y0123abcd", "RESUMEREPLY=N--------",
-    "RESUMEREPLY=Y--------", "RESUMEREPLY=", "RESUMED=0123abcd", "RESUMED=0123abcd0"};
+    "RESUMEREPLY=Y--------", "RESUMEREPLY=", "RESUMED=0123abcd", "RESUMED=0123abcd0", "RESUMEPLAY=0,00000000",
+    "RESUMEPLAY=9,89abcdef/7,01234567,ROLL=123456F/9,0000000a,SCORE=350", "RESUMEPLAY=3,0badf00d/3,0badf00d,DIECLICK=4",
+    "RESUMEPLAY=9,89abcdef/9,01234567,ROLL=1234"};
 
 std::vector<std::string> SeedCorpus()
 {
@@ -183,7 +185,7 @@ std::string RandomInput(std::mt19937_64& random)
     const std::vector<std::string> pieces = {
         std::string(kGameStartMarker), std::string(kGameEndMarker), std::string(kChatStartMarker),
         std::string(kChatEndMarker), "YouAreFirst=", "OpponentName=", "PlayerOrder=", "ReadyToBegin", "SCORE=",
-        "DIECLICK=", "ROLL=", "RESUME=", "RESUMEREPLY=", "RESUMED=", "--------", "\r\n", "OK", "CONNECT 19200",
+        "DIECLICK=", "ROLL=", "RESUME=", "RESUMEREPLY=", "RESUMED=", "RESUMEPLAY=", "/", ",", "00000000", "--------", "\r\n", "OK", "CONNECT 19200",
         "NO CARRIER", "zxz", "xzx", "T", "F", "C", "Y", "N", "a", "f"};
     std::string input;
     const int count = int(random() % 40);

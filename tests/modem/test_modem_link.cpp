@@ -546,6 +546,29 @@ private slots:
         QTest::newRow("resume reply without a word") << "RESUMEREPLY=" << int(K::ResumeReply) << ""
                                                      << int(kErrTypeMismatch);
         QTest::newRow("resume confirmed") << "RESUMED=0123abcd" << int(K::ResumeConfirm) << "0123abcd" << 0;
+        QTest::newRow("play frames, none sent") << "RESUMEPLAY=0,00000000" << int(K::ResumePlay) << "0,00000000" << 0;
+        QTest::newRow("play frames with two sent")
+            << "RESUMEPLAY=9,89abcdef/7,01234567,ROLL=123456F/9,0000000a,SCORE=350" << int(K::ResumePlay)
+            << "9,89abcdef/7,01234567,ROLL=123456F/9,0000000a,SCORE=350" << 0;
+        QTest::newRow("play frames, a sent frame past the count")
+            << "RESUMEPLAY=8,89abcdef/9,01234567,DIECLICK=2" << int(K::ResumePlay) << "" << int(kErrSubscriptOutOfRange);
+        QTest::newRow("play frames, numbers not rising")
+            << "RESUMEPLAY=9,89abcdef/7,01234567,DIECLICK=2/7,01234567,DIECLICK=3" << int(K::ResumePlay) << ""
+            << int(kErrSubscriptOutOfRange);
+        QTest::newRow("play frames, a frame no play frame")
+            << "RESUMEPLAY=9,89abcdef/7,01234567,RESUME=01234567" << int(K::ResumePlay) << "" << int(kErrTypeMismatch);
+        QTest::newRow("play frames, a roll without its letter")
+            << "RESUMEPLAY=9,89abcdef/7,01234567,ROLL=123456" << int(K::ResumePlay) << "" << int(kErrTypeMismatch);
+        QTest::newRow("play frames, a number with a leading zero") << "RESUMEPLAY=09,89abcdef" << int(K::ResumePlay)
+                                                                   << "" << int(kErrTypeMismatch);
+        QTest::newRow("play frames, a chain in capitals") << "RESUMEPLAY=9,89ABCDEF" << int(K::ResumePlay) << ""
+                                                          << int(kErrTypeMismatch);
+        QTest::newRow("play frames, a field too many") << "RESUMEPLAY=9,89abcdef,1" << int(K::ResumePlay) << ""
+                                                       << int(kErrTypeMismatch);
+        std::string many = "RESUMEPLAY=99,89abcdef";
+        for (int n = 1; n <= int(kMostResumePlayFrames) + 1; ++n) many += "/" + std::to_string(n) + ",00000000,DIECLICK=1";
+        QTest::newRow("play frames, too many") << QString::fromStdString(many) << int(K::ResumePlay) << ""
+                                               << int(kErrSubscriptOutOfRange);
     }
 
     void bodiesReadIntoMessages()
@@ -574,6 +597,10 @@ private slots:
         case GameMessageKind::ResumeConfirm: text = message.digest; break;
         case GameMessageKind::ResumeReply:
             if (!message.refusal) text = (message.agrees ? "Y" : "N") + message.digest;
+            break;
+        case GameMessageKind::ResumePlay:
+            // Written back as read: the same body.
+            if (!message.refusal) text = ResumePlayBody(message.resumePlay).substr(std::string("RESUMEPLAY=").size());
             break;
         default: break;
         }

@@ -122,6 +122,21 @@ struct KeptLine {
         Pass(4000);
         QVERIFY(alice.random.values.empty() && bob.random.values.empty());
     }
+    // As Play, but the move's frames never reach the other copy: lost in flight.
+    void PlayUnheard(const Move& move)
+    {
+        ConnectMachine& m = alice.state().Players[alice.state().CurrentPlayer].Name == "Alice" ? alice : bob;
+        m.port.JoinTo(nullptr);
+        for (int face : move.faces) m.random.PushFaces({face});
+        for (int face : move.rollerOnly) m.random.PushFaces({face});
+        Event(m.game, [&] {
+            if (std::string(move.button) == "Roll") m.game.ClickRoll();
+            else m.game.ClickScore();
+        });
+        Pass(4000);
+        m.port.JoinTo(&m == &alice ? &bob.port : &alice.port);
+        QVERIFY(m.random.values.empty());
+    }
     // What the two boards agree on.
     std::string Digest(ConnectMachine& m) { return SharedGameDigest(m.state()); }
 
@@ -203,6 +218,77 @@ private slots:
             QVERIFY(line.store(*m).aside.empty());
         }
         for (std::size_t i = std::size_t(cutAfter); i < kScript.size(); ++i) line.Play(kScript[i]);
+        QCOMPARE(Ending(line.alice), uncut);
+        QCOMPARE(Ending(line.bob), uncut);
+    }
+
+    // Moves made on one machine whose frames never reached the other before the
+    // line dropped: the copy behind takes them from the other when the two
+    // connect again, either calling, plays them, and both go on to the end of
+    // the game played without a cut.
+    void movesInFlightAtTheDropArePlayedOnTheBoardBehind_data()
+    {
+        QTest::addColumn<int>("firstLost");
+        QTest::addColumn<int>("lost");
+        QTest::addColumn<bool>("aliceCallsAgain");
+        const struct {
+            const char* name;
+            int firstLost, lost;
+        } cases[] = {
+            {"Alice's bank", 1, 1}, {"Bob's roll", 2, 1}, {"Bob's roll and bank", 2, 2}, {"Alice's last bank", 5, 1}};
+        for (const auto& c : cases)
+            for (bool aliceCalls : {true, false})
+                QTest::newRow(qPrintable(QString("%1 lost, %2 calls").arg(c.name).arg(aliceCalls ? "Alice" : "Bob")))
+                    << c.firstLost << c.lost << aliceCalls;
+    }
+    void movesInFlightAtTheDropArePlayedOnTheBoardBehind()
+    {
+        QFETCH(int, firstLost);
+        QFETCH(int, lost);
+        QFETCH(bool, aliceCallsAgain);
+
+        std::string uncut;
+        {
+            KeptLine line;
+            line.Connect(true);
+            for (const Move& move : kScript) line.Play(move);
+            uncut = Ending(line.alice);
+        }
+
+        KeptLine line;
+        line.Connect(true);
+        for (int i = 0; i < firstLost; ++i) line.Play(kScript[i]);
+        ConnectMachine& mover =
+            line.alice.state().Players[line.alice.state().CurrentPlayer].Name == "Alice" ? line.alice : line.bob;
+        ConnectMachine& behind = &mover == &line.alice ? line.bob : line.alice;
+        for (int i = firstLost; i < firstLost + lost; ++i) line.PlayUnheard(kScript[i]);
+        const std::string ahead = line.Digest(mover);
+        QVERIFY(line.Digest(behind) != ahead);
+        line.Cut();
+
+        line.Connect(aliceCallsAgain);
+        for (ConnectMachine* m : {&line.alice, &line.bob}) {
+            QVERIFY(m->state().ModemGame);
+            QCOMPARE(line.Digest(*m), ahead);
+            QVERIFY(line.store(*m).aside.empty());
+        }
+        const std::string moverName = &mover == &line.alice ? "Alice" : "Bob";
+        const std::string caughtUp = lost == 1
+            ? "The last move made on " + moverName + "'s machine had not arrived before the line dropped; this board has played it now."
+            : "The last " + std::to_string(lost) + " moves made on " + moverName +
+                  "'s machine had not arrived before the line dropped; this board has played them now.";
+        const auto told = [&](ConnectMachine& m) {
+            return std::count(m.host.modemMessages.begin(), m.host.modemMessages.end(), caughtUp);
+        };
+        QCOMPARE(told(behind), 1);
+        QCOMPARE(told(mover), 0);
+        // The board caught up is the one kept: a crash now would resume it.
+        QVERIFY(line.store(behind).text);
+        GameState kept;
+        QVERIFY(RestoreSavedGame(*line.store(behind).text, kept).ok());
+        QCOMPARE(SharedGameDigest(kept), ahead);
+
+        for (std::size_t i = std::size_t(firstLost + lost); i < kScript.size(); ++i) line.Play(kScript[i]);
         QCOMPARE(Ending(line.alice), uncut);
         QCOMPARE(Ending(line.bob), uncut);
     }
@@ -366,8 +452,18 @@ private slots:
     // refuses it without naming its own digest, keeps its game on offer (the
     // game seated with the caller is not kept over it), and the real Alice then
     // takes the game up where it stood.
+    void aMadeUpOfferLeavesTheKeptGameForTheRealPlayer_data()
+    {
+        QTest::addColumn<std::string>("words");
+        QTest::newRow("a digest alone") << std::string();
+        // Claims to have acted on no frame, where anyone can start.
+        QTest::newRow("no frame acted on") << GameFrameOf("RESUMEPLAY=0,00000000");
+        // Claims to be ahead, with a frame that does not chain on from Bob's.
+        QTest::newRow("a frame of another game") << GameFrameOf("RESUMEPLAY=3,0badf00d/3,0badf00d,ROLL=111111F");
+    }
     void aMadeUpOfferLeavesTheKeptGameForTheRealPlayer()
     {
+        QFETCH(std::string, words);
         KeptLine line;
         line.Connect(true);
         line.Play(kScript[0]);
@@ -378,10 +474,12 @@ private slots:
 
         ConnectMachine& bob = line.bob;
         line.ConnectAlone(bob, false);
-        bob.port.SendFromFarEnd(GameFrameOf("OpponentName=Alice") + GameFrameOf("YouAreFirst=NN") +
+        bob.port.SendFromFarEnd(GameFrameOf("OpponentName=Alice") + GameFrameOf("YouAreFirst=NN") + words +
                                 GameFrameOf(ResumeOfferBody("0badf00d")));
-        line.Pass(4000);
+        line.Pass(5000);
         QCOMPARE(bob.host.sent.back(), ResumeReplyBody(false, ""));
+        // Nothing of Bob's game goes to the stranger: no digest, no frame.
+        for (const std::string& sent : bob.host.sent) QVERIFY(!sent.starts_with("RESUMEPLAY="));
         bob.port.SendFromFarEnd(GameFrameOf("PlayerOrder=221") + GameFrameOf("ReadyToBegin"));
         line.Pass(4000);
         QVERIFY(line.bobForm->ConnectCompleted());
@@ -674,13 +772,14 @@ private slots:
         line.Play(kScript[0]);
         const std::string board = line.Digest(line.bob);
         for (const char* body : {"RESUME=0123abcd", "RESUMED=0123abcd", "RESUMEREPLY=Y0123abcd", "RESUME=XYZ",
-                                 "RESUMEREPLY=Q--------", "RESUMED=0123abcd0"})
+                                 "RESUMEREPLY=Q--------", "RESUMED=0123abcd0", "RESUMEPLAY=1,00000000"})
             line.bob.port.SendFromFarEnd(GameFrameOf(body));
         line.Pass(6000);
         QCOMPARE(line.Digest(line.bob), board);
         QVERIFY(line.bob.state().ModemGame);
         QVERIFY(!line.bob.game.modem().ResumeOffered && !line.bob.game.modem().ResumeConfirmed);
-        QCOMPARE(line.bob.host.modemMessages.size(), std::size_t(6));
+        QVERIFY(!line.bob.game.modem().ResumePlayWords);
+        QCOMPARE(line.bob.host.modemMessages.size(), std::size_t(7));
     }
 };
 
