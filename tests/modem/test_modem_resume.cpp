@@ -161,6 +161,16 @@ std::string Ending(ConnectMachine& m)
     return ending;
 }
 
+// The ending of the script's game played without a cut, the same on both copies.
+std::string UncutEnding()
+{
+    KeptLine line;
+    line.Connect(true);
+    for (const Move& move : kScript) line.Play(move);
+    const std::string ending = Ending(line.alice);
+    return Ending(line.bob) == ending ? ending : "the two copies ended apart";
+}
+
 } // namespace
 
 class TestModemResume : public QObject {
@@ -181,16 +191,8 @@ private slots:
         QFETCH(int, cutAfter);
         QFETCH(bool, aliceCallsAgain);
 
-        // The game without a cut, for its ending.
-        std::string uncut;
-        {
-            KeptLine line;
-            line.Connect(true);
-            for (const Move& move : kScript) line.Play(move);
-            uncut = Ending(line.alice);
-            QCOMPARE(Ending(line.bob), uncut);
-            QVERIFY(uncut.find("Alice") != std::string::npos);
-        }
+        const std::string uncut = UncutEnding();
+        QVERIFY(uncut.find("Alice") != std::string::npos);
 
         KeptLine line;
         line.Connect(true);
@@ -247,13 +249,7 @@ private slots:
         QFETCH(int, lost);
         QFETCH(bool, aliceCallsAgain);
 
-        std::string uncut;
-        {
-            KeptLine line;
-            line.Connect(true);
-            for (const Move& move : kScript) line.Play(move);
-            uncut = Ending(line.alice);
-        }
+        const std::string uncut = UncutEnding();
 
         KeptLine line;
         line.Connect(true);
