@@ -14,6 +14,14 @@
 // Bob start a new game, press Modem... and Connect as before, the relay passes
 // the new call, both take the game up where it stood and play it to its end.
 // Both must print the same final scores: no move was lost.
+//
+// Two more cuts leave one copy's last moves unheard by the other. The relay
+// swallows what Ann sends while Ann rolls once more, then cuts. Or Bob's copy
+// plays a computer player too: once its turn begins, the relay stops passing
+// anything, even the close, Ann is killed, and Bob's computer moves on (its dice
+// now low, so that the game soon ends) until the relay cuts Bob's line; Ann starts again on her state folder, answers Yes to the
+// question at start-up and waits for the call. Each time the copy behind takes
+// the moves it lacks when Bob calls again, and both go on from the same board.
 #include "copy_controls.h"
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/qt/standings_window.h"
@@ -27,6 +35,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -49,27 +58,48 @@ namespace {
 
 constexpr int kChildLimitMs = 100000;
 constexpr int kTestLimitMs = 120000;
+// A computer player's moves in a modem game are paced at its normal speed: a
+// game with one takes longer.
+constexpr int kComputerGameLimitMs = 300000;
 
+// Every die shows 1, until the test says otherwise: then 2, 3, 4 and 6 in turn,
+// which score little or nothing, so that a game with a computer player ends.
 class OnesDice : public RandomSource {
 public:
-    double NextDouble() override { return 0.01; }
+    double NextDouble() override
+    {
+        static constexpr double kLowFaces[] = {0.2, 0.4, 0.55, 0.9};
+        return lowFaces ? kLowFaces[draws++ % 4] : 0.01;
+    }
     void Seed(uint64_t) override {}
     void SeedFromClock() override {}
+    bool lowFaces = false;
+
+private:
+    unsigned draws = 0;
 };
 
-// One copy: "answer <port>" or "call <host:port>".
+// One copy: "answer <port>" or "call <host:port>", then how the line goes and,
+// for a copy started again, the state folder of the one before.
 int RunCopy(QApplication& app, const QStringList& args)
 {
     const bool answering = args.value(0) == "answer";
-    QTemporaryDir home;
+    const QString how = args.value(2);
+    const bool computerPlays = how == "kill" || how == "again";
+    const bool startedAgain = how == "again";
+    QTemporaryDir temporaryHome;  // left behind when the copy is killed: the test removes it
+    const QDir home(args.size() > 3 ? args.value(3) : temporaryHome.path());
+    if (!startedAgain) Say("HOME " + home.path());
     auto settings = std::make_unique<QtSettingsStore>(home.filePath("Kestro.ini"));
     settings->WriteSetting("Modem", "Name", answering ? "Ann" : "Bob");
-    settings->WriteSetting("Modem", "ComputerPlayers", "0");
+    settings->WriteSetting("Modem", "ComputerPlayers", computerPlays ? "1" : "0");
     settings->WriteSetting("Modem", "PlayerOrder", "0");  // the caller goes first
     if (answering) settings->WriteSetting("Modem", "AnswerPort", args.value(1).toStdString());
     settings->WriteSetting("Messages", "ContinueMessageIsRandom", "False");
     settings->WriteSetting("Messages", "KestroMessageIsRandom", "False");
-    MainWindow window(std::move(settings), std::make_unique<OnesDice>());
+    auto ownDice = std::make_unique<OnesDice>();
+    OnesDice& dice = *ownDice;
+    MainWindow window(std::move(settings), std::move(ownDice));
     window.setSavedGameStore(std::make_unique<FileSavedGameStore>(home.filePath("state")));
     HostScript script;
     QtHost& host = window.host();
@@ -77,13 +107,21 @@ int RunCopy(QApplication& app, const QStringList& args)
     host.setSplashEnabled(false);
 
     enum class Stage { Playing, Holding, Dropped, Reconnecting, Resumed, Finished } stage = Stage::Playing;
-    int connects = 0;
-    bool go = false, answerNo = false, saidWaiting = false, acting = false, chatting = false;
+    // Started again: the question at start-up goes on with the kept game.
+    if (startedAgain) {
+        script.answers.push_back(MessageAnswer::Yes);
+        stage = Stage::Reconnecting;
+    }
+    int connects = 0, playersDialogs = 0;
+    bool go = false, answerNo = false, saidWaiting = false, acting = false, chatting = false, move = false;
+    bool moved = false;
+    int32_t framesSaid = -1;
     QPointer<StandingsWindow> standingsShown;
     QPointer<ConnectDialog> connecting;
     host.setOnEnd([&] { app.exit(stage == Stage::Finished ? 0 : 3); });
     host.setPlayersDialogDriver([&](PlayersDialog& players) {
-        if (window.game().state().ModemGame) return;
+        // Started again, the dialog goes on to the connection by itself.
+        if (window.game().state().ModemGame || (startedAgain && ++playersDialogs == 1)) return;
         Find<QPushButton>(players, stage == Stage::Finished ? "cmdExit" : "cmdModem")->click();
     });
     host.setConnectDialogDriver([&](ConnectDialog& dialog) {
@@ -114,6 +152,8 @@ int RunCopy(QApplication& app, const QStringList& args)
         if (words.contains("GO")) go = true;
         if (words.contains("NO")) answerNo = true;
         if (words.contains("CHAT")) chatting = true;
+        if (words.contains("MOVE")) move = true;
+        if (words.contains("LOW")) dice.lowFaces = true;
     });
     // On the test's word: long chat lines, one every 5 ms, until the line goes.
     QTimer chat;
@@ -143,9 +183,20 @@ int RunCopy(QApplication& app, const QStringList& args)
                 Say("WAITING");
             }
         }
+        if (computerPlays && s.ModemGame && s.PlayFrames != framesSaid) {
+            framesSaid = s.PlayFrames;
+            Say(QString("FRAMES %1").arg(framesSaid));
+        }
         if (QApplication::activeModalWidget() && stage != Stage::Finished) return;
         switch (stage) {
         case Stage::Playing:
+            // The computer's first turn has begun on both boards: both hold.
+            if (computerPlays && s.ModemGame && s.Players.size() == 3 && s.Players[s.CurrentPlayer].Kind == kComputer) {
+                stage = Stage::Holding;
+                Say("COMPUTER");
+                return;
+            }
+            if (computerPlays) break;
             // Bob has banked his first 8,000 and Ann is to roll: both hold.
             if (s.ModemGame && s.Players.size() == 2 && s.Players[0].Score == 8000 && s.CurrentPlayer == 1 &&
                 s.TurnScore == 0 && !acting) {
@@ -155,6 +206,17 @@ int RunCopy(QApplication& app, const QStringList& args)
             }
             break;
         case Stage::Holding:
+            // On the test's word, one move more; then its board.
+            if (move && s.ModemGame && !acting) {
+                if (!moved) {
+                    PressThePlayButton(window, acting);  // once its button is on
+                    moved = acting;
+                } else {
+                    move = false;
+                    Say("MOVED " + QString::fromStdString(SharedGameDigest(s)));
+                }
+                return;
+            }
             if (!s.ModemGame) {
                 stage = Stage::Dropped;
                 Say("DROPPED " + QString::fromStdString(script.messages.empty() ? "" : script.messages.back().text));
@@ -199,7 +261,7 @@ int RunCopy(QApplication& app, const QStringList& args)
         app.exit(2);
     });
     poll.start();
-    limit.start(kChildLimitMs);
+    limit.start(computerPlays ? kComputerGameLimitMs : kChildLimitMs);
     window.Start();
     return app.exec();
 }
@@ -241,6 +303,28 @@ public:
             ::setsockopt(int(down->socketDescriptor()), SOL_SOCKET, SO_RCVBUF, &small, sizeof small);
         }
     }
+    // What the answering copy sends from now on goes nowhere; the bytes are kept here.
+    void SwallowFromTheAnswerer()
+    {
+        for (const auto& [down, up] : pairs_) {
+            if (!up) continue;
+            QObject::disconnect(up, &QTcpSocket::readyRead, nullptr, nullptr);
+            QObject::connect(up, &QTcpSocket::readyRead, this, [this, up = up] { swallowed += up->readAll(); });
+        }
+    }
+    // Nothing passes any more either way, not even a close: each side is left
+    // with a line that seems up.
+    void PassNothing()
+    {
+        for (const auto& [down, up] : pairs_) {
+            for (QTcpSocket* socket : {down.data(), up.data()}) {
+                if (!socket) continue;
+                QObject::disconnect(socket, nullptr, nullptr, nullptr);
+                QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket] { swallowed += socket->readAll(); });
+            }
+        }
+    }
+    QByteArray swallowed;
     // Closes every connection at once, both sides.
     void Cut()
     {
@@ -263,6 +347,65 @@ private:
     QList<QPair<QPointer<QTcpSocket>, QPointer<QTcpSocket>>> pairs_;
 };
 
+
+// The copies of one of these tests, Ann answering through the relay and Bob calling.
+struct TwoCopies {
+    explicit TwoCopies(const QString& how) : how(how)
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost, 0);
+        answerPort = probe.serverPort();
+        probe.close();
+        relay = std::make_unique<Relay>(quint16(answerPort));
+        env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+    }
+    bool StartAnn(RunningCopy& copy, const QStringList& more = {})
+    {
+        copy.process.setProcessEnvironment(env);
+        copy.process.start(QCoreApplication::applicationFilePath(),
+                           QStringList{"answer", QString::number(answerPort), more.isEmpty() ? how : more[0]} +
+                               more.mid(1));
+        return copy.process.waitForStarted(10000);
+    }
+    bool StartBob()
+    {
+        bob.process.setProcessEnvironment(env);
+        bob.process.start(QCoreApplication::applicationFilePath(),
+                          {"call", QString("127.0.0.1:%1").arg(relay->port()), how});
+        return bob.process.waitForStarted(10000);
+    }
+    QByteArray Report() { return "ann: " + ann.read() + "\nbob: " + bob.read(); }
+
+    QString how;
+    int answerPort = 0;
+    std::unique_ptr<Relay> relay;
+    QProcessEnvironment env;
+    RunningCopy ann, bob;
+};
+
+// After Bob calls again: both copies back on the board `digest`, then the game
+// played to its end with the same final scores on both.
+void GoOnToTheSameEnd(RunningCopy& ann, RunningCopy& bob, const QByteArray& digest, const QByteArray& report,
+                      int limitMs = kTestLimitMs)
+{
+    QTRY_VERIFY_WITH_TIMEOUT((ann.lines("BACK").size() == 1 && bob.lines("BACK").size() == 1) || ann.done() ||
+                                 bob.done(), kTestLimitMs);
+    QVERIFY2(ann.lines("BACK").size() == 1 && bob.lines("BACK").size() == 1, report.constData());
+    QVERIFY2(ann.lines("BACK")[0].startsWith("BACK " + digest), (ann.lines("BACK")[0] + " " + digest).constData());
+    QCOMPARE(bob.lines("BACK")[0], ann.lines("BACK")[0]);
+    QTRY_VERIFY_WITH_TIMEOUT((ann.lines("FINAL").size() == 1 && bob.lines("FINAL").size() == 1) || ann.done() ||
+                                 bob.done(), limitMs);
+    QVERIFY2(ann.lines("FINAL").size() == 1 && bob.lines("FINAL").size() == 1,
+             (report + "\nann: " + ann.read() + "\nbob: " + bob.read()).constData());
+    QCOMPARE(ann.lines("FINAL"), bob.lines("FINAL"));
+    ann.process.write("NO\n");
+    QTRY_VERIFY_WITH_TIMEOUT(ann.done(), kTestLimitMs);
+    bob.process.write("NO\n");
+    QTRY_VERIFY_WITH_TIMEOUT(bob.done(), kTestLimitMs);
+    QCOMPARE(ann.process.exitCode(), 0);
+    QCOMPARE(bob.process.exitCode(), 0);
+}
 
 } // namespace
 
@@ -358,13 +501,86 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(bob.done(), kTestLimitMs);
         QVERIFY2(ann.process.exitCode() == 0 && bob.process.exitCode() == 0, report().constData());
     }
+
+    // Ann rolls once more and the relay swallows the roll, then cuts the line:
+    // Ann's board is one move ahead of Bob's. Bob calls again and takes it.
+    void aMoveLostInFlightIsTakenOnReconnecting()
+    {
+        TwoCopies copies("lose");
+        RunningCopy& ann = copies.ann;
+        RunningCopy& bob = copies.bob;
+        QVERIFY(copies.relay->Listen());
+        QVERIFY(copies.StartAnn(ann));
+        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kTestLimitMs);
+        QVERIFY(copies.StartBob());
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("HOLDING").size() == 1 && bob.lines("HOLDING").size() == 1) ||
+                                     ann.done() || bob.done(), kTestLimitMs);
+        QVERIFY2(!ann.done() && !bob.done(), copies.Report().constData());
+
+        copies.relay->SwallowFromTheAnswerer();
+        ann.process.write("MOVE\n");
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("MOVED").size() == 1 && copies.relay->swallowed.contains("ROLL=")) ||
+                                     ann.done(), kTestLimitMs);
+        QVERIFY2(ann.lines("MOVED").size() == 1, copies.Report().constData());
+        const QByteArray moved = ann.lines("MOVED")[0].mid(6);
+        QVERIFY(moved != bob.lines("HOLDING")[0].mid(8));
+        copies.relay->Cut();
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("DROPPED").size() == 1 && bob.lines("DROPPED").size() == 1) ||
+                                     ann.done() || bob.done(), kTestLimitMs);
+        QVERIFY2(!ann.done() && !bob.done(), copies.Report().constData());
+
+        ann.process.write("GO\n");
+        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 2 || ann.done(), kTestLimitMs);
+        bob.process.write("GO\n");
+        GoOnToTheSameEnd(ann, bob, moved, copies.Report());
+    }
+
+    // Bob's copy plays a computer player. Its turn begun, Ann's copy is killed
+    // without Bob's knowing, and the computer moves on; then Bob's line drops.
+    // Ann starts again, goes on with the kept game and waits; Bob calls, and
+    // Ann's board takes the computer's moves it never saw.
+    void aComputerMovingAfterTheAnsweringCopyDiedIsTakenOnReconnecting()
+    {
+        TwoCopies copies("kill");
+        RunningCopy& bob = copies.bob;
+        RunningCopy killed;
+        QVERIFY(copies.relay->Listen());
+        QVERIFY(copies.StartAnn(killed));
+        QTRY_VERIFY_WITH_TIMEOUT(killed.lines("WAITING").size() == 1 || killed.done(), kTestLimitMs);
+        QVERIFY(copies.StartBob());
+        QTRY_VERIFY_WITH_TIMEOUT(bob.lines("COMPUTER").size() == 1 || killed.done() || bob.done(), kTestLimitMs);
+        QVERIFY2(!killed.done() && !bob.done(), ("ann: " + killed.read() + "\nbob: " + bob.read()).constData());
+
+        copies.relay->PassNothing();
+        const int framesBefore = bob.lines("FRAMES").size();
+        bob.process.write("LOW\n");
+        killed.process.kill();
+        QVERIFY(killed.process.waitForFinished(10000));
+        const QByteArray home = killed.lines("HOME").value(0).mid(5);
+        QVERIFY(!home.isEmpty());
+        // The computer's next move goes nowhere.
+        QTRY_VERIFY_WITH_TIMEOUT(bob.lines("FRAMES").size() > framesBefore || bob.done(), kTestLimitMs);
+        copies.relay->Cut();
+        QTRY_VERIFY_WITH_TIMEOUT(bob.lines("DROPPED").size() == 1 || bob.done(), kTestLimitMs);
+        QVERIFY2(!bob.done(), bob.read().constData());
+
+        RunningCopy& ann = copies.ann;
+        QVERIFY(copies.StartAnn(ann, {"again", QString::fromUtf8(home)}));
+        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kTestLimitMs);
+        QVERIFY2(!ann.done(), ann.read().constData());
+        bob.process.write("GO\n");
+        QTRY_VERIFY_WITH_TIMEOUT(bob.lines("BACK").size() == 1 || ann.done() || bob.done(), kTestLimitMs);
+        QVERIFY2(bob.lines("BACK").size() == 1, copies.Report().constData());
+        GoOnToTheSameEnd(ann, bob, bob.lines("BACK")[0].mid(5, 8), copies.Report(), kComputerGameLimitMs);
+        QDir(QString::fromUtf8(home)).removeRecursively();
+    }
 };
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 2 && (args.first() == "answer" || args.first() == "call")) return RunCopy(app, args);
+    if (args.size() >= 2 && (args.first() == "answer" || args.first() == "call")) return RunCopy(app, args);
     TestTwoProcessResume test;
     return QTest::qExec(&test, argc, argv);
 }
