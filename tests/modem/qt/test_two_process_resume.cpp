@@ -22,6 +22,8 @@
 // now low, so that the game soon ends) until the relay cuts Bob's line; Ann starts again on her state folder, answers Yes to the
 // question at start-up and waits for the call. Each time the copy behind takes
 // the moves it lacks when Bob calls again, and both go on from the same board.
+// And after a cut, a stranger calling Ann first under Bob's name with a made-up
+// offer is refused without a digest, and the real Bob still resumes.
 #include "copy_controls.h"
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/qt/standings_window.h"
@@ -500,6 +502,44 @@ private slots:
         bob.process.write("NO\n");
         QTRY_VERIFY_WITH_TIMEOUT(bob.done(), kTestLimitMs);
         QVERIFY2(ann.process.exitCode() == 0 && bob.process.exitCode() == 0, report().constData());
+    }
+
+    // After the cut, a stranger calls Ann first under Bob's name and offers a
+    // made-up game: Ann says no without a digest and goes on waiting; then the
+    // real Bob calls and the game goes on.
+    void aMadeUpOfferLeavesTheGameForTheRealPlayer()
+    {
+        TwoCopies copies("cut");
+        RunningCopy& ann = copies.ann;
+        RunningCopy& bob = copies.bob;
+        QVERIFY(copies.relay->Listen());
+        QVERIFY(copies.StartAnn(ann));
+        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kTestLimitMs);
+        QVERIFY(copies.StartBob());
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("HOLDING").size() == 1 && bob.lines("HOLDING").size() == 1) ||
+                                     ann.done() || bob.done(), kTestLimitMs);
+        QVERIFY2(!ann.done() && !bob.done(), copies.Report().constData());
+        const QByteArray digest = ann.lines("HOLDING")[0].mid(8);
+        copies.relay->Cut();
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("DROPPED").size() == 1 && bob.lines("DROPPED").size() == 1) ||
+                                     ann.done() || bob.done(), kTestLimitMs);
+        ann.process.write("GO\n");
+        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 2 || ann.done(), kTestLimitMs);
+
+        QTcpSocket stranger;
+        stranger.connectToHost(QHostAddress::LocalHost, quint16(copies.answerPort));
+        QVERIFY(stranger.waitForConnected(10000));
+        stranger.write(QByteArray::fromStdString(GameFrame("OpponentName=Bob") + GameFrame("YouAreFirst=NN") +
+                                                 GameFrame("RESUME=0badf00d")));
+        QByteArray heard;
+        QTRY_VERIFY_WITH_TIMEOUT((heard += stranger.readAll()).contains("RESUMEREPLY=") || ann.done(), kTestLimitMs);
+        QVERIFY2(heard.contains(QByteArray::fromStdString(GameFrame("RESUMEREPLY=N--------"))), heard.constData());
+        QVERIFY(!heard.contains("RESUMEPLAY="));
+        stranger.abort();
+
+        bob.process.write("GO\n");
+        GoOnToTheSameEnd(ann, bob, digest, copies.Report());
+        QCOMPARE(copies.relay->calls, 2);
     }
 
     // Ann rolls once more and the relay swallows the roll, then cuts the line:
