@@ -1,6 +1,7 @@
 #include "main_window.h"
 
 #include "board_widgets.h"
+#include "spoken_notice.h"
 #include "dialogs/qt/about_dialog.h"
 #include "dialogs/qt/help_window.h"
 #include "game/text.h"
@@ -120,6 +121,7 @@ void MainWindow::BuildBoard()
     board_->setAutoFillBackground(true);
     board_->setAccessibleName("Board");
     setCentralWidget(board_);
+    notice_ = new SpokenNotice(board_);
 
     lblConnected_ = MakeLabel(board_, "lblConnected", "Connected to ...",
                               TwipsRect(2460, 60, 2265, 405), 8.25, false, Qt::AlignCenter);
@@ -280,6 +282,15 @@ void MainWindow::BuildMenus()
     help->addSeparator();
     mnuAbout_ = addItem(help, "mnuAbout", "&About");
     connect(mnuAbout_, &QAction::triggered, this, [this] { ShowAbout(this, !game_->state().ModemGame); });
+
+    // Ctrl+B reads the board to a screen reader: the score box and the turn.
+    // It is in no menu, so that the menus stay as they are.
+    readBoard_ = new QAction(this);
+    readBoard_->setObjectName("actReadBoard");
+    readBoard_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    readBoard_->setShortcutContext(Qt::WindowShortcut);
+    addAction(readBoard_);
+    connect(readBoard_, &QAction::triggered, this, [this] { Forward([&] { game_->ReadBoard(); }); });
 }
 
 void MainWindow::BuildTimers()
@@ -318,6 +329,7 @@ void MainWindow::Refresh()
     RefreshScoreBox();
     RefreshMenus();
     SyncTimers();
+    notice_->Speak();
 }
 
 void MainWindow::RefreshBoard()

@@ -9,6 +9,7 @@
 #include "modem/qt/modem_messages_window.h"
 #include "game/qt/board_widgets.h"
 #include "game/qt/main_window.h"
+#include "game/qt/spoken_notice.h"
 #include "game/saved_game.h"
 #include "game/virtual_clock.h"
 #include "settings/qt/qt_settings_store.h"
@@ -344,6 +345,48 @@ private slots:
         }
         QVERIFY2(far * 5 >= samples, qPrintable(QString("%1 of %2 pixels stand out").arg(far).arg(samples)));
         QVERIFY(plain != framed);
+    }
+
+    // What the game says reaches the screen reader by the one notice: a
+    // notification named by the words of the event just played (its sentences
+    // together, so that none cuts off the one before), taking no room on the
+    // board and painting nothing. Ctrl+B reads the board.
+    void theGameIsSpokenByItsNoticeAlone()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        SpokenNotice& notice = t.window->notice();
+        QCOMPARE(notice.words(), QString("Ann, your turn."));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&notice);
+        QVERIFY(reader);
+        QCOMPARE(reader->role(), QAccessible::Notification);
+        QCOMPARE(reader->parent()->role(), QAccessible::StatusBar);
+        QVERIFY(notice.isVisible());
+        QVERIFY(notice.geometry().isEmpty() && notice.parentWidget()->geometry().isEmpty());
+
+        const QImage before = t.window->grab().toImage();
+        t.AccessKey('R', {1, 5, 2, 2, 3, 6});
+        QCOMPARE(reader->text(QAccessible::Name),
+                 QString("Ann throws 1 2 2 3 5 6: 1 5 set aside, turn 150, 1000 needed to bank."));
+        QCOMPARE(t.window->grab().toImage(), [&] {
+            // The same board with the notice taken away paints alike.
+            notice.parentWidget()->hide();
+            const QImage without = t.window->grab().toImage();
+            notice.parentWidget()->show();
+            return without;
+        }());
+        QVERIFY(before != t.window->grab().toImage());  // the dice did move
+
+        t.die(1)->setFocus();
+        t.Key(Qt::Key_Space);
+        QCOMPARE(notice.words(), QString("Die 2: five, free. Turn 100."));
+        t.Key(Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(notice.words(), QString("Ann 0 to play, Ben 0; turn score 100; 5 dice free."));
+        t.AccessKey('R', {1, 1, 1, 1, 1});
+        t.AccessKey('S');
+        QCOMPARE(notice.words(), QString("Ann banks 4100, total 4100. Ben, your turn."));
     }
 
     // With assistive technology listening, a die that moves and a banner that
