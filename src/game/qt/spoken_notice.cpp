@@ -37,6 +37,7 @@ SpokenNotice::SpokenNotice(QWidget* parent)
     bar_->setObjectName("spokenNoticeBar");
     bar_->setSizeGripEnabled(false);
     bar_->setGeometry(0, 0, 0, 0);
+    bar_->show();
     setObjectName("spokenNotice");
     setGeometry(0, 0, 0, 0);
     setFocusPolicy(Qt::NoFocus);

@@ -5,6 +5,7 @@
 // assistive technology, its press action clicks it and its name follows it.
 #include "dialogs/players_form.h"
 #include "dialogs/qt/players_dialog.h"
+#include "dialogs/qt/standings_window.h"
 #include "modem/qt/connect_dialog.h"
 #include "modem/qt/modem_messages_window.h"
 #include "game/qt/board_widgets.h"
@@ -387,6 +388,47 @@ private slots:
         t.AccessKey('R', {1, 1, 1, 1, 1});
         t.AccessKey('S');
         QCOMPARE(notice.words(), QString("Ann banks 4100, total 4100. Ben, your turn."));
+    }
+
+    // A list of the Players dialog gives its entry where a screen reader takes
+    // a closed list's value (its text), and a choice by keys is said with the
+    // list's name. The standings read each row whole from its place: a screen
+    // reader reads the places and scores as the window opens.
+    void listsSayTheirValueAndStandingsTheirPlaces()
+    {
+        KeyboardTable t;
+        QString text, said;
+        t.window->host().setPlayersDialogDriver([&](PlayersDialog& d) {
+            QComboBox* kind = d.kindList(1);
+            kind->setCurrentIndex(0);
+            kind->setFocus();
+            QTest::keyClick(kind, Qt::Key_Down);
+            QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(kind)->textInterface();
+            text = reader ? reader->text(0, reader->characterCount()) : QString();
+            // The main window's notice, or the dialog's own when it has no parent.
+            SpokenNotice* notice = d.parentWidget() ? &t.window->notice() : d.findChild<SpokenNotice*>();
+            said = notice ? notice->words() : QString();
+            test::SeatAnnAnd(d, "Ben", kHuman);
+        });
+        QVERIFY(t.window->Start());
+        QCOMPARE(text, QString("Computer"));
+        QCOMPARE(said, QString("Player 2 type, Computer"));
+
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        t.AccessKey('R', {1, 1, 1, 1, 1, 2});
+        t.AccessKey('S');
+        t.Key(Qt::Key_A, Qt::ControlModifier);
+        StandingsWindow* standings = t.window->host().standingsWindow();
+        QVERIFY(standings);
+        auto reads = [&](const char* name) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(standings->findChild<QWidget*>(name));
+            return a->state().invisible ? QString() : a->text(QAccessible::Name);
+        };
+        QCOMPARE(reads("lblPlace0"), QString("1st Place: Ann 4000"));
+        QCOMPARE(reads("lblPlace1"), QString("2nd Place: Ben 0"));
+        QCOMPARE(reads("lblName0"), QString());
+        QCOMPARE(reads("lblScore0"), QString());
     }
 
     // With assistive technology listening, a die that moves and a banner that
