@@ -233,8 +233,9 @@ try:
 
     ear = Ear()
     # Orca gives up when the accessibility registry is not up yet ("cannot
-    # connect to the Desktop"): it is started again, a few times.
-    for attempt in range(4):
+    # connect to the Desktop", as on a busy machine): it is started again, a few
+    # times, waiting longer each time.
+    for attempt in range(8):
         orca = start(["/usr/bin/python3", "-c", buffered_orca, "--debug", "--debug-file", orca_log], "orca")
         deadline = time.time() + 30
         while not ear.take() and orca.poll() is None and time.time() < deadline:
@@ -244,7 +245,7 @@ try:
         if orca.poll() is None:
             orca.terminate()
             orca.wait(timeout=10)
-        time.sleep(2)
+        time.sleep(2 + attempt)
     if not ear.heard:
         with open(os.path.join(log_dir, "orca.log"), errors="replace") as out:
             said = out.read().strip()
