@@ -9,7 +9,8 @@
 # a modifier held around its key.
 #
 # It seats a human and a computer player by keys, hearing each list's value;
-# throws, moves a die and back, reads the board, opens the standings, banks,
+# throws, moves a die and back, reads the board, opens the standings and the
+# help on the main screen (read from its text by the arrow keys), banks,
 # waits through the computer's turn, takes a Continue and plays on to the
 # final standings: at each step the sentence a sighted player's view stands
 # for must be heard. Exits 77 (skipped) with the reason where Orca or its
@@ -311,6 +312,14 @@ try:
     step("a throw of the four free dice", "alt+r", r"^Ann throws 1 1 1 1: all four score, turn 2150, hot dice\.")
     step("the board read", "ctrl+b", r"^Ann 0 to play, Cy 0; turn score 2150; 6 dice free\.$")
     step("the standings opened", "ctrl+a", r"1st Place: Ann 0 2nd Place: Cy 0")
+    step("and closed", "Escape", r"^Kestro frame")
+    time.sleep(1)
+    # The help on the main screen opens as a window of its own, named by the
+    # topic, with the reading position in the topic's text.
+    step("the Help menu", "alt+h", r"^Search for Help on")
+    step("to the main screen's help", "Down", r"^Help with Main Screen")
+    step("the help opened", "Return", r"^Kestro Help - The main screen frame", r"^Help topic")
+    step("its text read by keys", "Down", r"^The main screen holds the dice")
     step("and closed", "Escape", r"^Kestro frame")
     time.sleep(1)
     step("a bank, and the computer's turn", "alt+s", r"^Ann banks 2150, total 2150\. Cy's turn\.$",
