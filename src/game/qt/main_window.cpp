@@ -2,6 +2,7 @@
 
 #include "board_widgets.h"
 #include "spoken_notice.h"
+#include "text_field_accessible.h"
 #include "dialogs/qt/about_dialog.h"
 #include "dialogs/qt/help_window.h"
 #include "game/text.h"
@@ -75,6 +76,7 @@ MainWindow::MainWindow(std::unique_ptr<SettingsStore> settings, std::unique_ptr<
                        QWidget* parent)
     : QMainWindow(parent), settings_(std::move(settings)), random_(std::move(random))
 {
+    ReadTextFieldsWhole();
     host_ = std::make_unique<QtHost>(*this);
     modemPorts_ = std::make_unique<ModemPorts>(*settings_);
     game_ = std::make_unique<KestroGame>(*host_, *settings_, *random_);

@@ -4,6 +4,7 @@
 // board comes out as the same moves by mouse make it. A die is a push button to
 // assistive technology, its press action clicks it and its name follows it.
 #include "dialogs/players_form.h"
+#include "dialogs/qt/help_window.h"
 #include "dialogs/qt/players_dialog.h"
 #include "dialogs/qt/standings_window.h"
 #include "modem/qt/connect_dialog.h"
@@ -300,6 +301,46 @@ private slots:
         QCOMPARE(type->role(), QAccessible::ComboBox);
         QCOMPARE(QAccessible::queryAccessibleInterface(connect.findChild<QWidget*>("chkCW"))->text(QAccessible::Name),
                  QString("Call waiting"));
+    }
+
+    // Every text field reads whole as a screen reader reads it, run by run of
+    // its text's attributes, and so does its selection: "Player One", not
+    // "Player On".
+    void everyTextFieldReadsWhole()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        PlayersForm playersForm(t.window->game());
+        playersForm.Load();
+        PlayersDialog players(playersForm);
+        ConnectDialog connect(t.window->game(), nullptr);
+        ModemMessagesWindow& messages = t.window->host().modemMessagesWindow();
+        HelpWindow& help = HelpWindow::Of(t.window.get());
+        int checked = 0;
+        for (QWidget* top : {static_cast<QWidget*>(&players), static_cast<QWidget*>(&connect),
+                             static_cast<QWidget*>(&messages), static_cast<QWidget*>(&help)}) {
+            for (QLineEdit* field : top->findChildren<QLineEdit*>()) {
+                const QString where = top->objectName() + "/" + field->objectName();
+                if (field->text().isEmpty()) field->setText("Player One");
+                QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(field)->textInterface();
+                QVERIFY2(text, qPrintable(where));
+                // The runs as a reader walks them, each from where the last one ended.
+                int offset = 0;
+                int end = 0;
+                while (offset < text->characterCount()) {
+                    int start = 0;
+                    text->attributes(offset, &start, &end);
+                    offset = std::max(end, offset + 1);
+                }
+                QVERIFY2(text->text(0, end) == field->text(), qPrintable(where + ": " + text->text(0, end)));
+                field->selectAll();
+                int start = 0;
+                text->selection(0, &start, &end);
+                QVERIFY2(text->text(start, end) == field->text(), qPrintable(where + ": " + text->text(start, end)));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 10);
     }
 
     // The focused die's frame stands out on the die in the default colors, a
