@@ -1,5 +1,6 @@
 #include "main_window.h"
 
+#include "alt_chord_guard.h"
 #include "board_widgets.h"
 #include "spoken_notice.h"
 #include "text_field_accessible.h"
@@ -77,6 +78,7 @@ MainWindow::MainWindow(std::unique_ptr<SettingsStore> settings, std::unique_ptr<
     : QMainWindow(parent), settings_(std::move(settings)), random_(std::move(random))
 {
     ReadTextFieldsWhole();
+    new AltChordGuard(this);
     host_ = std::make_unique<QtHost>(*this);
     modemPorts_ = std::make_unique<ModemPorts>(*settings_);
     game_ = std::make_unique<KestroGame>(*host_, *settings_, *random_);

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -137,6 +138,49 @@ private slots:
         QCOMPARE(t.text("lblCurrentScore"), QString("9200"));
         t.AccessKey('S');
         QCOMPARE(t.text("lblScore0"), QString("13300"));
+    }
+
+    // An access key pressed as one chord, its key events all at once (a macro
+    // tool, a fast keyboard): with a screen reader listening, the program gets
+    // its copy of the Alt press only after the access key has done its work.
+    // The key rolls and the focus stays on the board, not in the menu bar;
+    // Alt pressed and released alone still goes to the menu bar.
+    void anAltChordAllAtOnceLeavesTheFocusOnTheBoard()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        QWidget* board = t.window->findChild<QWidget*>("board");
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && board->isAncestorOf(focus));
+        // Alt going down as the menu bar sees it: offered as a shortcut (made
+        // from the keyboard's state before the press, it reads as Alt held),
+        // from the window system or as the bridge's late copy.
+        auto altDown = [](bool fromWindowSystem) {
+            QKeyEvent offer(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+            offer.ignore();  // not taken by a widget: it goes on up to the window
+            if (fromWindowSystem) QSpontaneKeyEvent::setSpontaneous(&offer);
+            QApplication::instance()->notify(QApplication::focusWidget(), &offer);
+        };
+        auto key = [](bool press, int code, Qt::KeyboardModifiers modifiers) {
+            QTest::simulateEvent(QApplication::focusWidget(), press, code, modifiers, QString(), false);
+        };
+        QSignalSpy rolled(t.window->findChild<QPushButton*>("cmdRoll"), &QPushButton::clicked);
+        t.dice->PushFaces({1, 5, 2, 2, 3, 6});
+        altDown(true);
+        key(true, Qt::Key_R, Qt::AltModifier);
+        altDown(false);
+        key(false, Qt::Key_Alt, Qt::NoModifier);
+        key(false, Qt::Key_R, Qt::NoModifier);
+        QTRY_COMPARE(rolled.count(), 1);
+        QCOMPARE(t.text("lblCurrentScore"), QString("150"));
+        focus = QApplication::focusWidget();
+        QVERIFY2(focus && board->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : QString("nothing")));
+
+        altDown(true);
+        key(false, Qt::Key_Alt, Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), t.window->menuBar());
     }
 
     // Ann against a computer player, once by keys and once by mouse: Ann rolls
