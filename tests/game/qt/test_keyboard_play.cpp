@@ -340,7 +340,7 @@ private slots:
         QVERIFY(checked > 40);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
         QAccessibleInterface* type = QAccessible::queryAccessibleInterface(players.kindList(2));
-        QCOMPARE(type->text(QAccessible::Name), QString("Player 3 type"));
+        QCOMPARE(type->text(QAccessible::Name), QString("Player Three type"));
         QCOMPARE(type->text(QAccessible::Value), players.kindList(2)->currentText());
         QCOMPARE(type->role(), QAccessible::ComboBox);
         QCOMPARE(QAccessible::queryAccessibleInterface(connect.findChild<QWidget*>("chkCW"))->text(QAccessible::Name),
@@ -497,7 +497,7 @@ private slots:
         });
         QVERIFY(t.window->Start());
         QCOMPARE(text, QString("Computer"));
-        QCOMPARE(said, QString("Player 2 type, Computer"));
+        QCOMPARE(said, QString("Player Two type, Computer"));
 
         t.window->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
