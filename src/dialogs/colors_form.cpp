@@ -137,7 +137,7 @@ void ColorsForm::Refuse(int k, const char* message)
 {
     Host& host = game_.host();
     if (game_.state().ModemGame) {
-        host.ShowModemSystemMessage(message);  // brings up the Modem Messages window
+        game_.ShowModemSystemMessage(message);  // brings up the Modem Messages window
         host.LetEventsRun();
     } else {
         host.ShowMessage(message, kConflictTitle, MessageButtons::Ok, MessageIcon::Information);

@@ -111,7 +111,7 @@ void MessagesForm::ChangeWinnerText(const std::string& text)
 void MessagesForm::ShowBlankMessage(const std::string& text)
 {
     if (game_.state().ModemGame)
-        game_.host().ShowModemSystemMessage(text);
+        game_.ShowModemSystemMessage(text);
     else
         game_.host().ShowMessage(text, "Message cannot be blank", MessageButtons::Ok,
                                  MessageIcon::Information);

@@ -59,7 +59,7 @@ bool KestroGame::ScorePoints()
         if (!s.ModemGame) {
             host_.ShowMessage(kNoTies, "No ties in Kestro!", MessageButtons::Ok, MessageIcon::Information);
         } else if (IsLocalHuman(s, current)) {
-            host_.ShowModemSystemMessage(kNoTies);
+            ShowModemSystemMessage(kNoTies);
             host_.LetEventsRun();
         }
         if (player.Kind == kComputer) {
@@ -75,6 +75,7 @@ bool KestroGame::ScorePoints()
         s.scoreBox.lblScore[current] = std::to_string(candidate);
         if (s.ModemGame) modem_.SendModemText("SCORE=" + std::to_string(candidate), true);
     }
+    announcer_.Banked(s);
 
     // The final round's box opens once the bank is complete and kept, so that a
     // crash while it is up resumes the board after the bank. A lone player's game
@@ -85,7 +86,7 @@ bool KestroGame::ScorePoints()
         const std::string text = WithoutTrailingBlanks(player.Name) +
                                  " has just passed 15,000 points.  Each player will have one final try to win the game.";
         if (s.ModemGame) {
-            host_.ShowModemSystemMessage(text);
+            ShowModemSystemMessage(text);
             host_.LetEventsRun();
         } else if (s.PlayerCount <= 1) {
             host_.ShowMessage(text, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
@@ -116,6 +117,7 @@ bool KestroGame::ScorePoints()
         s.ContinuePending = true;
         s.timer(TimerId::SpaceModemRolling).SetEnabled(true);
     }
+    announcer_.TurnBegins(s);
     if (!finalRoundBox.empty()) {
         KeepGameBeforeBox();
         // The next player's turn waits for the box: a computer does not play
@@ -134,6 +136,7 @@ void KestroGame::ContinueRolling()
     state_.ContinueOffered = false;
     state_.buttons.cmdContinueEnabled = false;
     if (state_.ModemGame) state_.RollIsContinue = true;
+    announcer_.TookOver(state_);
     RollDice();
 }
 

@@ -127,6 +127,7 @@ void KestroGame::CalculateLastRoll()
             for (Die& die : s.board.dice) die.state = DieState::Dead;
         }
         ReportingErrors([&] { ShowTotalIfBankable(); });
+        announcer_.Threw(s);
         return;
     }
 
@@ -138,6 +139,7 @@ void KestroGame::CalculateLastRoll()
     if (s.CurrentPlayer >= 0 && s.CurrentPlayer < kMaxPlayers) ++s.ConsecutiveBusts[s.CurrentPlayer];
     if (s.KestroBeep) host_.Beep();
     s.TurnJustEnded = true;
+    announcer_.Busted(s);
     bool goesOn = true;
     ReportingErrors([&] { goesOn = ChangePlayer(); });
     if (ended_) return;
@@ -146,6 +148,7 @@ void KestroGame::CalculateLastRoll()
         for (Die& die : s.board.dice) die.state = DieState::Dead;
         ReportingErrors([&] { InitializeCurrentScoring(); });
         s.ResetDiceOnRoll = true;
+        announcer_.TurnBegins(s, true);
     } else if (s.ModemGame) {
         s.GameEndedByRoll = true;
     }

@@ -88,6 +88,9 @@ public:
     // Told of each text the game's modem link sends to the other copy (a game
     // message, or a chat line as sent); the link itself writes the frame to its port.
     virtual void SendModemText(const std::string& /*text*/, bool /*gameMessage*/) {}
+    // A sentence for a listening player (a throw, a bank, a change of player):
+    // the window hands it to the screen reader without showing anything new.
+    virtual void Announce(const std::string& /*sentence*/) {}
     // Closes every window and ends the program.
     virtual void EndProgram() = 0;
 };

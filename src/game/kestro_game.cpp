@@ -25,7 +25,7 @@ void KestroGame::ReportError(const KestroError& error)
     const std::string text =
         "Error: " + std::to_string(error.number()) + ".  " + error.description();
     if (state_.ModemGame)
-        host_.ShowModemSystemMessage(text);
+        ShowModemSystemMessage(text);
     else
         host_.ShowMessage(text, "Kestro", MessageButtons::Ok, MessageIcon::None);
 }
@@ -39,9 +39,21 @@ void KestroGame::ReportSettingError(const KestroError& error, const std::string&
                              settings_.Where() + " holds \"" + value + "\", which Kestro cannot use; it uses " +
                              used + " instead.";
     if (state_.ModemGame)
-        host_.ShowModemSystemMessage(text);
+        ShowModemSystemMessage(text);
     else
         host_.ShowMessage(text, "Kestro", MessageButtons::Ok, MessageIcon::None);
+}
+
+void KestroGame::ShowModemSystemMessage(const std::string& text)
+{
+    host_.ShowModemSystemMessage(text);
+    announcer_.ModemSystemMessage(text);
+}
+
+void KestroGame::ShowModemChat(const std::string& name, const std::string& text)
+{
+    host_.ShowModemChat(name, text);
+    announcer_.ModemChat(name, text);
 }
 
 void KestroGame::EndProgram()

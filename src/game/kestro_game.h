@@ -3,6 +3,7 @@
 // rule of play lives here or in the engine files beside it; windows only forward
 // their events to these routines and paint the state.
 #include "action_observer.h"
+#include "announcer.h"
 #include "computer/computer_player.h"
 #include "errors.h"
 #include "game_keeper.h"
@@ -89,6 +90,15 @@ public:
     // Told of each action a computer player makes; null (the default) tells nobody.
     void setActionObserver(ActionObserver* observer) { actionObserver_ = observer; }
     ActionObserver* actionObserver() const { return actionObserver_; }
+
+    // What a listening player hears: each event of play feeds it a sentence.
+    Announcer& announcer() { return announcer_; }
+    // The key that reads the board: the score box and the turn, as one sentence.
+    void ReadBoard() { announcer_.Board(state_); }
+    // A line of the Modem Messages window (a system message, a chat line from
+    // the opponent): shown by the host and told to a listening player.
+    void ShowModemSystemMessage(const std::string& text);
+    void ShowModemChat(const std::string& name, const std::string& text);
 
     // The modem link: ModemInBuffer, sending frames, the poll, entering and leaving modem play.
     ModemLink& modem() { return modem_; }
@@ -190,6 +200,7 @@ private:
     SettingsStore& settings_;
     RandomSource& random_;
     GameState state_;
+    Announcer announcer_{host_};
     bool ended_ = false;
     ComputerPlayer computer_{*this};
     ModemLink modem_{*this};

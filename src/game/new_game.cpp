@@ -38,6 +38,8 @@ void KestroGame::InitializeNewGame()
             state_.timer(TimerId::Computer).SetEnabled(false);
         state_.ConsecutiveBusts.fill(0);
         keeper_.GameSeated(state_);
+        // A modem game's first player is told once the window announces who goes first.
+        if (!state_.ModemGame) announcer_.TurnBegins(state_);
     } catch (const KestroError& error) {
         ReportError(error);
     }

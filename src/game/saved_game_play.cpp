@@ -142,7 +142,8 @@ void KestroGame::ResumeModemGame(const std::string& text, bool calling)
     }
     keeper_.GameResumed(EncodeSavedGame(s));
     resumedByConnection_ = true;
-    host_.ShowModemSystemMessage("The game with " + s.OpponentName + " goes on from where the line dropped.");
+    ShowModemSystemMessage("The game with " + s.OpponentName + " goes on from where the line dropped.");
+    announcer_.TurnBegins(s);
 }
 
 } // namespace kestro

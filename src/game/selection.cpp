@@ -32,7 +32,7 @@ void KestroGame::ClickDie(int die)
     if (!moved) {
         if (s.ModemGame) {
             s.DieClickPending = false;
-            host_.ShowModemSystemMessage(kCannotMove);
+            ShowModemSystemMessage(kCannotMove);
             s.buttons = buttonsBefore;
             host_.LetEventsRun();
         } else {
@@ -163,6 +163,7 @@ bool KestroGame::MoveDie(int die, int column)
         if (!s.ModemGame && player.Kind == kHuman) s.buttons.cmdScoreEnabled = true;
         ReportingErrors([&] { SetTotalScore2(CheckedSum(s.TurnScore, player.Score)); });
     }
+    announcer_.MovedDie(s, die);
     return true;
 }
 

@@ -34,6 +34,7 @@ void KestroGame::Load()
     bool resumed = false;
     ReportingErrors([&] { resumed = OfferSavedGame(); });
     if (ended_) return;
+    if (resumed) announcer_.TurnBegins(state_);
     if (!resumed) {
         ReportingErrors([&] { InitializeNewGame(); });
         if (ended_) return;

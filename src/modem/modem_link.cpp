@@ -205,7 +205,7 @@ void ModemLink::PollModem()
             } else {
                 game_.host().LetEventsRun();
                 if (!body.empty())
-                    game_.host().ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
+                    game_.ShowModemChat(game_.state().OpponentName, LeftChars(body, kMaxChatChars));
             }
         } catch (const KestroError& error) {
             game_.ReportError(error);
@@ -216,7 +216,7 @@ void ModemLink::PollModem()
 
 void ModemLink::KeepNoticeForTheGame(const std::string& text)
 {
-    game_.host().ShowModemSystemMessage(text);
+    game_.ShowModemSystemMessage(text);
     noticesForTheGame_.push_back(text);
 }
 
@@ -254,13 +254,13 @@ void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& 
     }
     const bool rolls = message.kind == GameMessageKind::Roll && (message.roll.how == 'T' || message.roll.how == 'F');
     if (play && !GameSeated) {
-        host.ShowModemSystemMessage(UnseatedFrameText(body));
+        game_.ShowModemSystemMessage(UnseatedFrameText(body));
         return;
     }
     if ((play && message.kind != GameMessageKind::Roll) || rolls) {
         if (!CurrentPlayerIsRemote()) {
             const bool seated = s.CurrentPlayer >= 0 && s.CurrentPlayer < int(s.Players.size());
-            host.ShowModemSystemMessage(FrameOnLocalTurnText(body, seated ? s.Players[s.CurrentPlayer].Name : ""));
+            game_.ShowModemSystemMessage(FrameOnLocalTurnText(body, seated ? s.Players[s.CurrentPlayer].Name : ""));
             return;
         }
     }
@@ -284,7 +284,7 @@ void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& 
         ActOnScore(message.score);
         break;
     case GameMessageKind::DieClick:
-        if (!game_.pnlDieClickForModem(message.die)) host.ShowModemSystemMessage(UnmovableDieText(body));
+        if (!game_.pnlDieClickForModem(message.die)) game_.ShowModemSystemMessage(UnmovableDieText(body));
         break;
     case GameMessageKind::Roll:
         ActOnRoll(message.roll);
@@ -295,7 +295,7 @@ void ModemLink::ActOnGameMessage(const GameMessage& message, const std::string& 
     case GameMessageKind::ResumePlay:
         // Words of the handshake only: a seated game is never replaced.
         if (GameSeated) {
-            host.ShowModemSystemMessage(ResumeDuringPlayText(body));
+            game_.ShowModemSystemMessage(ResumeDuringPlayText(body));
             break;
         }
         if (message.kind == GameMessageKind::ResumePlay) ResumePlayWords = message.resumePlay;
@@ -366,7 +366,7 @@ void ModemLink::ActOnRoll(const RollFields& roll)
             if (free[die] && faces[die] == 0) faces[die] = ShownFace(s, die);
         }
         if (std::string text = ThrownDiceDifferText(roll.faces, free); !text.empty())
-            game_.host().ShowModemSystemMessage(text);
+            game_.ShowModemSystemMessage(text);
     }
     s.ModemDieValue = faces;
     if (roll.how == 'T')

@@ -39,12 +39,13 @@ void AnnounceFirstPlayer(KestroGame& game)
     Host& host = game.host();
     host.ClearModemMessages();
     s.FirstPlayerAnnouncePending = false;
-    for (const std::string& notice : game.modem().TakeNoticesForTheGame()) host.ShowModemSystemMessage(notice);
+    for (const std::string& notice : game.modem().TakeNoticesForTheGame()) game.ShowModemSystemMessage(notice);
     game.ReportingErrors([&] {
-        host.ShowModemSystemMessage(FirstPlayerText(s));
+        game.ShowModemSystemMessage(FirstPlayerText(s));
         if (s.RandomPlayerOrder != "Y") host.LetEventsRun();
     });
     s.timer(TimerId::CompPickAndChoose).SetInterval(1000);
+    game.announcer().TurnBegins(s);
     if (!SeatExists(s, 0) || s.Players[0].Kind != kComputer) return;
     // A computer sitting first plays on the calling machine alone; no human has
     // Roll until its turn is over, on either machine.
@@ -96,7 +97,7 @@ void CheckReceivedScore(KestroGame& game, int received)
     if (!SeatExists(s, s.CurrentPlayer)) return;
     const PlayerRecord& player = s.Players[s.CurrentPlayer];
     const int replayed = int(player.Score) + int(s.TurnScore);
-    if (replayed != received) game.host().ShowModemSystemMessage(BoardsDifferText(player.Name, received, replayed));
+    if (replayed != received) game.ShowModemSystemMessage(BoardsDifferText(player.Name, received, replayed));
 }
 
 } // namespace kestro

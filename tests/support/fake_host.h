@@ -103,6 +103,9 @@ public:
         if (eventsRun) eventsRun();
     }
     void EndProgram() override { programEnded = true; }
+    // The sentences a screen reader would have spoken, in order.
+    std::vector<std::string> announced;
+    void Announce(const std::string& sentence) override { announced.push_back(sentence); }
 
     // The texts of all message boxes shown so far.
     std::vector<std::string> texts() const

@@ -2,6 +2,8 @@
 
 #include "game/qt/twips.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
@@ -45,6 +47,14 @@ constexpr TopicPage kTopicPages[] = {
 
 QUrl PageUrl(const QString& page) { return QUrl(kHelpFolder + page); }
 
+// The help window is a window of its own to assistive technology (a frame),
+// not a piece of the window it belongs to.
+QAccessibleInterface* HelpWindowAccessibleFor(const QString& className, QObject* object)
+{
+    if (className != QLatin1String("kestro::HelpWindow") || !object) return nullptr;
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+}
+
 // What a search looks for: the words typed, in that order, any run of blanks
 // between them counting as one.
 QString PhraseOf(const QString& search) { return search.simplified(); }
@@ -76,6 +86,11 @@ HelpWindow& HelpWindow::Of(QWidget* from)
 
 HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(HelpWindowAccessibleFor);
+        return true;
+    }();
+    (void)installed;
     setObjectName("frmHelp");
     setWindowTitle("Kestro Help");
     setAttribute(Qt::WA_QuitOnClose, false);
@@ -126,6 +141,8 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     txtTopic_->setObjectName("txtTopic");
     txtTopic_->setAccessibleName("Help topic");
     txtTopic_->setOpenExternalLinks(false);
+    // A caret that the arrow keys move through the page, for reading it by keys.
+    txtTopic_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
     QFont pageFont = txtTopic_->font();
     pageFont.setPointSizeF(10);
     txtTopic_->setFont(pageFont);
@@ -180,7 +197,9 @@ bool HelpWindow::ShowTopic(int context)
         return false;
     }
     txtTopic_->setSource(PageUrl(QString::fromLatin1(entry->page)));
+    txtTopic_->moveCursor(QTextCursor::Start);
     Present();
+    ReadTopic();
     return true;
 }
 
@@ -232,8 +251,17 @@ void HelpWindow::OpenTopic(const QString& page)
     highlightPending_ = true;
     txtTopic_->setSource(PageUrl(page));
     highlightPending_ = false;
+    txtTopic_->moveCursor(QTextCursor::Start);
     Highlight();
     Present();
+    ReadTopic();
+}
+
+void HelpWindow::ReadTopic()
+{
+    // The page's text takes the focus, its caret where the reading starts (the
+    // title, or the first word found): a screen reader reads from there.
+    txtTopic_->setFocus(Qt::OtherFocusReason);
 }
 
 void HelpWindow::PageChanged()

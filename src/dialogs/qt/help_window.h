@@ -42,6 +42,7 @@ public:
     explicit HelpWindow(QWidget* owner = nullptr);
 
     // Shows the topic of a context, or the contents (false) for an unknown one.
+    // A topic shown has the focus in its text, at its start.
     bool ShowTopic(int context);
     // Shows the contents page with the focus in the search box.
     void ShowContents();
@@ -50,7 +51,8 @@ public:
     // most mentions first; with nothing typed, every topic in the contents' order.
     // The search box runs it as you type.
     void Search(const QString& words);
-    // Opens a topic by its page ("rules.html"), the words of the search highlighted.
+    // Opens a topic by its page ("rules.html"), the words of the search highlighted
+    // and the focus in its text, at the first of them or at its start.
     void OpenTopic(const QString& page);
 
     // The page shown ("main_screen.html"), the pages listed by the search, and the
@@ -72,6 +74,7 @@ private:
 
     void LoadTopics();
     void Present();
+    void ReadTopic();
     void Highlight();
     void PageChanged();
     void OpenItem(QListWidgetItem* item);

@@ -1,5 +1,7 @@
 #include "named_list_accessible.h"
 
+#include "game/qt/spoken_notice.h"
+
 #include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -11,10 +13,38 @@ namespace {
 
 constexpr char kNamedProperty[] = "kestroNamedList";
 
-class NamedListAccessible : public QAccessibleWidget {
+// The entry is also the list's text: a screen reader takes a closed list's
+// value from its text, and reads it with the name when the list gets the focus.
+class NamedListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
 public:
     explicit NamedListAccessible(QComboBox* list) : QAccessibleWidget(list, QAccessible::ComboBox) {}
     QComboBox* list() const { return static_cast<QComboBox*>(widget()); }
+
+    void* interface_cast(QAccessible::InterfaceType t) override
+    {
+        if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    // The text interface: the entry, read only, nothing selected.
+    QString entry() const { return list()->currentText(); }
+    void selection(int, int* start, int* end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int start, int end) const override { return entry().mid(start, end - start); }
+    int characterCount() const override { return int(entry().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint&) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int, int* start, int* end) const override
+    {
+        *start = 0;
+        *end = characterCount();
+        return {};
+    }
 
     QString text(QAccessible::Text t) const override
     {
@@ -68,6 +98,18 @@ void NameListForReaders(QComboBox* list, const QString& name)
     (void)installed;
     list->setProperty(kNamedProperty, true);
     list->setAccessibleName(name);
+    // A choice made by keys or from the open list is said with the list's name:
+    // a screen reader takes nothing from a closed list that changes.
+    // The notice of the outermost window is used: one in a dialog would be
+    // read with the dialog's name before it.
+    QObject::connect(list, &QComboBox::activated, list, [list] {
+        QWidget* window = list->window();
+        while (window->parentWidget()) window = window->parentWidget()->window();
+        auto* notice = window->findChild<SpokenNotice*>();
+        if (!notice) notice = new SpokenNotice(window);
+        notice->Queue(list->accessibleName() + ", " + list->currentText());
+        notice->Speak();
+    });
 }
 
 } // namespace kestro

@@ -1,5 +1,5 @@
 #pragma once
-// Lists that a screen reader names by what they choose ("Player 3 type",
+// Lists that a screen reader names by what they choose ("Player Three type",
 // "Baud rate"), not by the entry they show: a closed list given an accessible
 // name reports that name, its entry as its value, and opens on its press action.
 class QComboBox;

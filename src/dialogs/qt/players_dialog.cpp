@@ -17,6 +17,13 @@
 
 namespace kestro {
 
+namespace {
+
+// A label's words as the dialog shows them: no access-key mark, no colon.
+QString VisibleLabel(QString caption) { return caption.remove('&').remove(':'); }
+
+} // namespace
+
 NameBox::NameBox(QWidget* parent) : QLineEdit(parent)
 {
     connect(this, &QLineEdit::textChanged, this, [this] { Fit(); });
@@ -90,7 +97,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
     numberLabel->setGeometry(TwipsRect(1590, 225, 2160, 255));
     numberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cboNumOfPlayers_ = new QComboBox(this);
-    NameListForReaders(cboNumOfPlayers_, "Number of players");
+    NameListForReaders(cboNumOfPlayers_, VisibleLabel(numberLabel->text()));
     cboNumOfPlayers_->setObjectName("cboNumOfPlayers");
     cboNumOfPlayers_->setGeometry(TwipsRect(3840, 180, 780, 315));
     for (int n = 1; n <= kMaxPlayers; ++n) cboNumOfPlayers_->addItem(QString::number(n));
@@ -118,7 +125,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
         kind->setObjectName(QString("cboPlayerType%1").arg(r));
         kind->setGeometry(TwipsRect(3840, top, 1605, 300));
         // Named before it has entries: its first entry would otherwise name it.
-        NameListForReaders(kind, QString("Player %1 type").arg(r + 1));
+        NameListForReaders(kind, VisibleLabel(caption->text()) + " type");
         kind->addItems({"Human", "Computer"});
         connect(kind, &QComboBox::activated, this, [this, r](int index) {
             form_.SelectKind(r, index);

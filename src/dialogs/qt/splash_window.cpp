@@ -63,6 +63,8 @@ SplashWindow::SplashWindow(SplashForm& form, const QIcon& icon, QWidget* parent)
         die->setBackColor(Qt::white);
         die->unsetCursor();
         die->setAttribute(Qt::WA_TransparentForMouseEvents);
+        // A picture here, not a control: no key reaches it.
+        die->setFocusPolicy(Qt::NoFocus);
         pnlDie_[i] = die;
     }
 
@@ -88,6 +90,7 @@ void SplashWindow::Refresh()
 {
     for (int i = 0; i < kDiceCount; ++i) {
         pnlDie_[i]->showFace(form_.board.dice[i].face, Qt::black);
+        pnlDie_[i]->describe(QString::fromStdString(DescribeDie(i, form_.board.dice[i])));
         pnlDie_[i]->setVisible(form_.dieVisible[i]);
     }
     const QString points = QString::fromStdString(form_.pointsText);

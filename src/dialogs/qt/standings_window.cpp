@@ -44,7 +44,10 @@ StandingsWindow::StandingsWindow(StandingsForm& form, std::unique_ptr<StandingsF
     const std::array<int, 3> widths = {1200, 1920, 840};
     for (int k = 0; k < kMaxPlayers; ++k) {
         for (int c = 0; c < 3; ++c) {
-            auto* label = new FittingLabel(this);
+            // A screen reader reads each row whole from its place's label, so
+            // that the places and scores are read when the window opens.
+            auto* label = new RowLabel(k, this);
+            label->setReadWithRow(c != 0);
             label->setObjectName(QString("%1%2").arg(names[c]).arg(k));
             label->setGeometry(TwipsRect(lefts[c], kRowTop + kRowStep * k, widths[c], 240));
             if (c == 2) label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -93,6 +96,8 @@ void StandingsWindow::Show()
         const StandingsRow& row = form_.rows()[k];
         const QStringList texts = {QString::fromStdString(row.place), QString::fromStdString(row.name),
                                    QString::fromStdString(row.score)};
+        const QString whole = texts.join(' ');
+        if (rows_[k][0]->accessibleName() != whole) rows_[k][0]->setAccessibleName(whole);
         for (int c = 0; c < 3; ++c) {
             rows_[k][c]->setText(texts[c]);
             rows_[k][c]->setVisible(row.visible);

@@ -118,7 +118,7 @@ public:
     QAccessible::State state() const override
     {
         QAccessible::State s = QAccessibleWidget::state();
-        s.focusable = true;
+        s.focusable = (widget()->focusPolicy() & Qt::TabFocus) != 0;
         return s;
     }
 };

@@ -1,6 +1,9 @@
 #include "main_window.h"
 
+#include "alt_chord_guard.h"
 #include "board_widgets.h"
+#include "spoken_notice.h"
+#include "text_field_accessible.h"
 #include "dialogs/qt/about_dialog.h"
 #include "dialogs/qt/help_window.h"
 #include "game/text.h"
@@ -74,6 +77,8 @@ MainWindow::MainWindow(std::unique_ptr<SettingsStore> settings, std::unique_ptr<
                        QWidget* parent)
     : QMainWindow(parent), settings_(std::move(settings)), random_(std::move(random))
 {
+    ReadTextFieldsWhole();
+    new AltChordGuard(this);
     host_ = std::make_unique<QtHost>(*this);
     modemPorts_ = std::make_unique<ModemPorts>(*settings_);
     game_ = std::make_unique<KestroGame>(*host_, *settings_, *random_);
@@ -120,6 +125,7 @@ void MainWindow::BuildBoard()
     board_->setAutoFillBackground(true);
     board_->setAccessibleName("Board");
     setCentralWidget(board_);
+    notice_ = new SpokenNotice(board_);
 
     lblConnected_ = MakeLabel(board_, "lblConnected", "Connected to ...",
                               TwipsRect(2460, 60, 2265, 405), 8.25, false, Qt::AlignCenter);
@@ -280,6 +286,15 @@ void MainWindow::BuildMenus()
     help->addSeparator();
     mnuAbout_ = addItem(help, "mnuAbout", "&About");
     connect(mnuAbout_, &QAction::triggered, this, [this] { ShowAbout(this, !game_->state().ModemGame); });
+
+    // Ctrl+B reads the board to a screen reader: the score box and the turn.
+    // It is in no menu, so that the menus stay as they are.
+    readBoard_ = new QAction(this);
+    readBoard_->setObjectName("actReadBoard");
+    readBoard_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    readBoard_->setShortcutContext(Qt::WindowShortcut);
+    addAction(readBoard_);
+    connect(readBoard_, &QAction::triggered, this, [this] { Forward([&] { game_->ReadBoard(); }); });
 }
 
 void MainWindow::BuildTimers()
@@ -318,6 +333,7 @@ void MainWindow::Refresh()
     RefreshScoreBox();
     RefreshMenus();
     SyncTimers();
+    notice_->Speak();
 }
 
 void MainWindow::RefreshBoard()

@@ -22,6 +22,7 @@ class ModemPorts;
 class FittingLabel;
 class RowLabel;
 class RaisedPanel;
+class SpokenNotice;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -41,8 +42,11 @@ public:
 
     // The start-up sequence; returns false when the program ended during it.
     bool Start();
-    // Paints every control from the game's state and mirrors the timers.
+    // Paints every control from the game's state and mirrors the timers, and
+    // speaks what the game said meanwhile.
     void Refresh();
+    // Where the game's sentences go to the screen reader.
+    SpokenNotice& notice() { return *notice_; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -73,6 +77,7 @@ private:
     std::unique_ptr<KestroGame> game_;
 
     QWidget* board_ = nullptr;
+    SpokenNotice* notice_ = nullptr;
     FittingLabel* lblConnected_ = nullptr;
     FittingLabel* lblKeep_ = nullptr;
     FittingLabel* lblRollAgain_ = nullptr;
@@ -108,6 +113,7 @@ private:
     QAction* mnuSearchHelp_ = nullptr;
     QAction* mnuHelpMainScreen_ = nullptr;
     QAction* mnuAbout_ = nullptr;
+    QAction* readBoard_ = nullptr;
 
     std::array<QTimer*, kTimerCount> timers_{};
     std::array<uint64_t, kTimerCount> timerGenerations_{};

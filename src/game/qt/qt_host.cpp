@@ -9,6 +9,7 @@
 #include "dialogs/splash_form.h"
 #include "dialogs/qt/splash_window.h"
 #include "main_window.h"
+#include "spoken_notice.h"
 #include "modem/qt/connect_dialog.h"
 #include "modem/qt/line_io_loader.h"
 #include "modem/qt/modem_messages_window.h"
@@ -309,6 +310,11 @@ void QtHost::LetEventsRun()
 }
 
 void QtHost::Beep() { QApplication::beep(); }
+
+void QtHost::Announce(const std::string& sentence)
+{
+    window_.notice().Queue(QString::fromStdString(sentence));
+}
 
 void QtHost::EndProgram()
 {

@@ -71,6 +71,8 @@ public:
     void SetBusyPointer(bool busy) override;
     void LetEventsRun() override;
     void Beep() override;
+    // Kept for the main window's notice, spoken when the event's result is shown.
+    void Announce(const std::string& sentence) override;
     void EndProgram() override;
 
     // Boxes answer from this script instead of showing (null: real boxes).

@@ -1,12 +1,14 @@
 // Guards the help window (each context's topic, the contents and its search,
-// the links between pages, one window per main window, use from a modal dialog),
-// the About box and the program's icon.
+// the links between pages, one window per main window, use from a modal dialog,
+// how a screen reader finds it and reads a topic), the About box and the
+// program's icon.
 #include "dialogs/qt/about_dialog.h"
 #include "dialogs/qt/help_window.h"
 #include "game/qt/application_font.h"
 #include "game/qt/application_icon.h"
 #include "game/qt/board_widgets.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QDir>
 #include <QLineEdit>
@@ -59,6 +61,45 @@ private slots:
         QVERIFY(help->isVisible());
         QCOMPARE(help->currentTopic(), page);
         QVERIFY2(help->browser()->toPlainText().contains(passage), qPrintable(help->browser()->toPlainText()));
+    }
+
+    // A topic opened, by its context or from the search, is read from its text:
+    // the focus is there with the caret at its start (or at the first word
+    // found), and the arrow keys move the caret line by line. To assistive
+    // technology the help is a window of its own.
+    void aTopicOpensReadyToRead_data()
+    {
+        QTest::addColumn<QString>("search");  // "" = opened by its context
+        QTest::addColumn<QString>("caretAt");  // the text the caret stands before
+        QTest::newRow("by context") << "" << "The main screen";
+        QTest::newRow("from the search") << "ROLL AGAIN" << "ROLL AGAIN";
+    }
+    void aTopicOpensReadyToRead()
+    {
+        QFETCH(QString, search);
+        QFETCH(QString, caretAt);
+        QWidget owner;
+        HelpWindow& help = HelpWindow::Of(&owner);
+        if (search.isEmpty()) {
+            help.ShowTopic(kHelpMainScreen);
+        } else {
+            help.ShowContents();
+            QTest::keyClicks(help.searchBox(), search);
+            QTest::keyClick(help.searchBox(), Qt::Key_Return);
+        }
+        QCOMPARE(help.currentTopic(), QString("main_screen.html"));
+        QCOMPARE(help.focusWidget(), help.browser());
+
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&help);
+        QCOMPARE(window->role(), QAccessible::Window);
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(help.browser())->textInterface();
+        QVERIFY(text);
+        const int caret = text->cursorPosition();
+        QVERIFY2(text->text(caret, caret + int(caretAt.size())) == caretAt, qPrintable(text->text(caret, caret + 40)));
+
+        QTest::keyClick(help.browser(), Qt::Key_Down);
+        QVERIFY(text->cursorPosition() > caret);
+        QCOMPARE(help.currentTopic(), QString("main_screen.html"));
     }
 
     void searchForHelpOpensTheContentsReadyToType()

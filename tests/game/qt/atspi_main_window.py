@@ -87,7 +87,7 @@ try:
 
     # Wait for the Players dialog, which opens after the splash.
     for _ in range(100):
-        if find("combo box", "Number of players") is not None:
+        if find("combo box", "Number of Players") is not None:
             break
         time.sleep(0.2)
     faults = []
@@ -102,7 +102,8 @@ try:
             faults.append("no push button %s" % name)
     if find("label", "Kestro!!") is None:
         faults.append("the banner is not read as Kestro!!")
-    for name in ["Number of players"] + ["Player %d type" % n for n in range(1, 9)]:
+    rows = ["One", "Two", "Three", "Four", "Five", "Six", "Seven", "Eight"]
+    for name in ["Number of Players"] + ["Player %s type" % row for row in rows]:
         if find("combo box", name) is None:
             faults.append("no combo box named %s" % name)
     if faults:

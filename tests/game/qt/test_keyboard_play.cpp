@@ -4,11 +4,14 @@
 // board comes out as the same moves by mouse make it. A die is a push button to
 // assistive technology, its press action clicks it and its name follows it.
 #include "dialogs/players_form.h"
+#include "dialogs/qt/help_window.h"
 #include "dialogs/qt/players_dialog.h"
+#include "dialogs/qt/standings_window.h"
 #include "modem/qt/connect_dialog.h"
 #include "modem/qt/modem_messages_window.h"
 #include "game/qt/board_widgets.h"
 #include "game/qt/main_window.h"
+#include "game/qt/spoken_notice.h"
 #include "game/saved_game.h"
 #include "game/virtual_clock.h"
 #include "settings/qt/qt_settings_store.h"
@@ -19,6 +22,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -134,6 +138,49 @@ private slots:
         QCOMPARE(t.text("lblCurrentScore"), QString("9200"));
         t.AccessKey('S');
         QCOMPARE(t.text("lblScore0"), QString("13300"));
+    }
+
+    // An access key pressed as one chord, its key events all at once (a macro
+    // tool, a fast keyboard): with a screen reader listening, the program gets
+    // its copy of the Alt press only after the access key has done its work.
+    // The key rolls and the focus stays on the board, not in the menu bar;
+    // Alt pressed and released alone still goes to the menu bar.
+    void anAltChordAllAtOnceLeavesTheFocusOnTheBoard()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        QWidget* board = t.window->findChild<QWidget*>("board");
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && board->isAncestorOf(focus));
+        // Alt going down as the menu bar sees it: offered as a shortcut (made
+        // from the keyboard's state before the press, it reads as Alt held),
+        // from the window system or as the bridge's late copy.
+        auto altDown = [](bool fromWindowSystem) {
+            QKeyEvent offer(QEvent::ShortcutOverride, Qt::Key_Alt, Qt::NoModifier);
+            offer.ignore();  // not taken by a widget: it goes on up to the window
+            if (fromWindowSystem) QSpontaneKeyEvent::setSpontaneous(&offer);
+            QApplication::instance()->notify(QApplication::focusWidget(), &offer);
+        };
+        auto key = [](bool press, int code, Qt::KeyboardModifiers modifiers) {
+            QTest::simulateEvent(QApplication::focusWidget(), press, code, modifiers, QString(), false);
+        };
+        QSignalSpy rolled(t.window->findChild<QPushButton*>("cmdRoll"), &QPushButton::clicked);
+        t.dice->PushFaces({1, 5, 2, 2, 3, 6});
+        altDown(true);
+        key(true, Qt::Key_R, Qt::AltModifier);
+        altDown(false);
+        key(false, Qt::Key_Alt, Qt::NoModifier);
+        key(false, Qt::Key_R, Qt::NoModifier);
+        QTRY_COMPARE(rolled.count(), 1);
+        QCOMPARE(t.text("lblCurrentScore"), QString("150"));
+        focus = QApplication::focusWidget();
+        QVERIFY2(focus && board->isAncestorOf(focus), qPrintable(focus ? focus->objectName() : QString("nothing")));
+
+        altDown(true);
+        key(false, Qt::Key_Alt, Qt::NoModifier);
+        QCOMPARE(QApplication::focusWidget(), t.window->menuBar());
     }
 
     // Ann against a computer player, once by keys and once by mouse: Ann rolls
@@ -293,11 +340,51 @@ private slots:
         QVERIFY(checked > 40);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join("\n")));
         QAccessibleInterface* type = QAccessible::queryAccessibleInterface(players.kindList(2));
-        QCOMPARE(type->text(QAccessible::Name), QString("Player 3 type"));
+        QCOMPARE(type->text(QAccessible::Name), QString("Player Three type"));
         QCOMPARE(type->text(QAccessible::Value), players.kindList(2)->currentText());
         QCOMPARE(type->role(), QAccessible::ComboBox);
         QCOMPARE(QAccessible::queryAccessibleInterface(connect.findChild<QWidget*>("chkCW"))->text(QAccessible::Name),
                  QString("Call waiting"));
+    }
+
+    // Every text field reads whole as a screen reader reads it, run by run of
+    // its text's attributes, and so does its selection: "Player One", not
+    // "Player On".
+    void everyTextFieldReadsWhole()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        PlayersForm playersForm(t.window->game());
+        playersForm.Load();
+        PlayersDialog players(playersForm);
+        ConnectDialog connect(t.window->game(), nullptr);
+        ModemMessagesWindow& messages = t.window->host().modemMessagesWindow();
+        HelpWindow& help = HelpWindow::Of(t.window.get());
+        int checked = 0;
+        for (QWidget* top : {static_cast<QWidget*>(&players), static_cast<QWidget*>(&connect),
+                             static_cast<QWidget*>(&messages), static_cast<QWidget*>(&help)}) {
+            for (QLineEdit* field : top->findChildren<QLineEdit*>()) {
+                const QString where = top->objectName() + "/" + field->objectName();
+                if (field->text().isEmpty()) field->setText("Player One");
+                QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(field)->textInterface();
+                QVERIFY2(text, qPrintable(where));
+                // The runs as a reader walks them, each from where the last one ended.
+                int offset = 0;
+                int end = 0;
+                while (offset < text->characterCount()) {
+                    int start = 0;
+                    text->attributes(offset, &start, &end);
+                    offset = std::max(end, offset + 1);
+                }
+                QVERIFY2(text->text(0, end) == field->text(), qPrintable(where + ": " + text->text(0, end)));
+                field->selectAll();
+                int start = 0;
+                text->selection(0, &start, &end);
+                QVERIFY2(text->text(start, end) == field->text(), qPrintable(where + ": " + text->text(start, end)));
+                ++checked;
+            }
+        }
+        QVERIFY(checked >= 10);
     }
 
     // The focused die's frame stands out on the die in the default colors, a
@@ -344,6 +431,89 @@ private slots:
         }
         QVERIFY2(far * 5 >= samples, qPrintable(QString("%1 of %2 pixels stand out").arg(far).arg(samples)));
         QVERIFY(plain != framed);
+    }
+
+    // What the game says reaches the screen reader by the one notice: a
+    // notification named by the words of the event just played (its sentences
+    // together, so that none cuts off the one before), taking no room on the
+    // board and painting nothing. Ctrl+B reads the board.
+    void theGameIsSpokenByItsNoticeAlone()
+    {
+        KeyboardTable t;
+        QVERIFY(t.window->Start());
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        SpokenNotice& notice = t.window->notice();
+        QCOMPARE(notice.words(), QString("Ann, your turn."));
+        QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(&notice);
+        QVERIFY(reader);
+        QCOMPARE(reader->role(), QAccessible::Notification);
+        QCOMPARE(reader->parent()->role(), QAccessible::StatusBar);
+        QVERIFY(notice.isVisible());
+        QVERIFY(notice.geometry().isEmpty() && notice.parentWidget()->geometry().isEmpty());
+
+        const QImage before = t.window->grab().toImage();
+        t.AccessKey('R', {1, 5, 2, 2, 3, 6});
+        QCOMPARE(reader->text(QAccessible::Name),
+                 QString("Ann throws 1 2 2 3 5 6: 1 5 set aside, turn 150, 1000 needed to bank."));
+        QCOMPARE(t.window->grab().toImage(), [&] {
+            // The same board with the notice taken away paints alike.
+            notice.parentWidget()->hide();
+            const QImage without = t.window->grab().toImage();
+            notice.parentWidget()->show();
+            return without;
+        }());
+        QVERIFY(before != t.window->grab().toImage());  // the dice did move
+
+        t.die(1)->setFocus();
+        t.Key(Qt::Key_Space);
+        QCOMPARE(notice.words(), QString("Die 2: five, free. Turn 100."));
+        t.Key(Qt::Key_B, Qt::ControlModifier);
+        QCOMPARE(notice.words(), QString("Ann 0 to play, Ben 0; turn score 100; 5 dice free."));
+        t.AccessKey('R', {1, 1, 1, 1, 1});
+        t.AccessKey('S');
+        QCOMPARE(notice.words(), QString("Ann banks 4100, total 4100. Ben, your turn."));
+    }
+
+    // A list of the Players dialog gives its entry where a screen reader takes
+    // a closed list's value (its text), and a choice by keys is said with the
+    // list's name. The standings read each row whole from its place: a screen
+    // reader reads the places and scores as the window opens.
+    void listsSayTheirValueAndStandingsTheirPlaces()
+    {
+        KeyboardTable t;
+        QString text, said;
+        t.window->host().setPlayersDialogDriver([&](PlayersDialog& d) {
+            QComboBox* kind = d.kindList(1);
+            kind->setCurrentIndex(0);
+            kind->setFocus();
+            QTest::keyClick(kind, Qt::Key_Down);
+            QAccessibleTextInterface* reader = QAccessible::queryAccessibleInterface(kind)->textInterface();
+            text = reader ? reader->text(0, reader->characterCount()) : QString();
+            // The main window's notice, or the dialog's own when it has no parent.
+            SpokenNotice* notice = d.parentWidget() ? &t.window->notice() : d.findChild<SpokenNotice*>();
+            said = notice ? notice->words() : QString();
+            test::SeatAnnAnd(d, "Ben", kHuman);
+        });
+        QVERIFY(t.window->Start());
+        QCOMPARE(text, QString("Computer"));
+        QCOMPARE(said, QString("Player Two type, Computer"));
+
+        t.window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(t.window.get()));
+        t.AccessKey('R', {1, 1, 1, 1, 1, 2});
+        t.AccessKey('S');
+        t.Key(Qt::Key_A, Qt::ControlModifier);
+        StandingsWindow* standings = t.window->host().standingsWindow();
+        QVERIFY(standings);
+        auto reads = [&](const char* name) {
+            QAccessibleInterface* a = QAccessible::queryAccessibleInterface(standings->findChild<QWidget*>(name));
+            return a->state().invisible ? QString() : a->text(QAccessible::Name);
+        };
+        QCOMPARE(reads("lblPlace0"), QString("1st Place: Ann 4000"));
+        QCOMPARE(reads("lblPlace1"), QString("2nd Place: Ben 0"));
+        QCOMPARE(reads("lblName0"), QString());
+        QCOMPARE(reads("lblScore0"), QString());
     }
 
     // With assistive technology listening, a die that moves and a banner that
