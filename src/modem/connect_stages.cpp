@@ -362,10 +362,9 @@ void ConnectForm::GoOnWithSavedGame()
     resume_ = ResumeStage::None;
     game_.ResumeModemGame(resumeText_, Calling());
     if (caughtUp_) {
-        Host& host = game_.host();
         const std::string& opponent = game_.state().OpponentName;
-        host.ShowModemSystemMessage(CaughtUpMovesText(opponent, caughtUp_->moves));
-        for (const std::string& notice : caughtUp_->notices) host.ShowModemSystemMessage(notice);
+        game_.ShowModemSystemMessage(CaughtUpMovesText(opponent, caughtUp_->moves));
+        for (const std::string& notice : caughtUp_->notices) game_.ShowModemSystemMessage(notice);
         // The board goes on from the moves replayed: it is kept as it stands now.
         game_.keeper().GameResumed("");
         caughtUp_.reset();
