@@ -8,7 +8,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libbenchmark-dev fonts-liberation2 libqt6svg6 dpkg-dev locales
           lintian appstream desktop-file-utils man-db
-          xvfb dbus-daemon at-spi2-core python3-pyatspi python3-gi)
+          xvfb dbus-daemon at-spi2-core python3-pyatspi python3-gi
+          iproute2 nftables)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
