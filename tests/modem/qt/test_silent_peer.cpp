@@ -357,9 +357,10 @@ private slots:
                    sinceSilent.elapsed() > kNoticeLimitMs;
         };
         QTRY_VERIFY_WITH_TIMEOUT(bothNoticedOrLate(), kNoticeLimitMs + 5000);
-        std::printf("time to notice the silent far end (%s): Ann %.1f s, Bob %.1f s\n",
-                    annRolls ? "Ann's roll unacknowledged" : "Ann idle", annNoticedMs / 1000.0,
-                    bobNoticedMs / 1000.0);
+        auto told = [](qint64 ms) { return ms < 0 ? QString("not noticed") : QString("%1 s").arg(ms / 1000.0, 0, 'f', 1); };
+        std::printf("time to notice the silent far end (%s): Ann %s, Bob %s\n",
+                    annRolls ? "Ann's roll unacknowledged" : "Ann idle", qPrintable(told(annNoticedMs)),
+                    qPrintable(told(bobNoticedMs)));
         std::fflush(stdout);
         QVERIFY2(annNoticedMs >= 0 && annNoticedMs <= kNoticeLimitMs, report().constData());
         QVERIFY2(bobNoticedMs >= 0 && bobNoticedMs <= kNoticeLimitMs, report().constData());
