@@ -52,8 +52,10 @@ ConnectionId TcpNetwork::Adopt(QTcpSocket* socket)
             const auto found = sockets_.find(id);
             if (found == sockets_.end()) return;
             // Once up, every error ends the connection: the far end closed or
-            // reset it, or went silent (SocketTimeoutError, the system's probes
-            // unanswered). Either way it is gone, as when it closes.
+            // reset it, or went silent (ETIMEDOUT, from the unanswered probes or
+            // the limit on unacknowledged data, comes as SocketTimeoutError).
+            // This or the disconnected signal, whichever comes first, tells the
+            // far end gone, as when it closes.
             if (found->second->property("kestroUp").toBool()) {
                 OnFarEndClosed(id);
                 return;

@@ -286,7 +286,8 @@ public:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         copy.process.setProcessEnvironment(environment);
-        copy.process.start(ip_, QStringList{"netns", "exec", name, QCoreApplication::applicationFilePath()} + arguments);
+        const QStringList inNamespace{"netns", "exec", name, QCoreApplication::applicationFilePath()};
+        copy.process.start(ip_, inNamespace + arguments);
         return copy.process.waitForStarted(10000);
     }
 
@@ -357,7 +358,9 @@ private slots:
                    sinceSilent.elapsed() > kNoticeLimitMs;
         };
         QTRY_VERIFY_WITH_TIMEOUT(bothNoticedOrLate(), kNoticeLimitMs + 5000);
-        auto told = [](qint64 ms) { return ms < 0 ? QString("not noticed") : QString("%1 s").arg(ms / 1000.0, 0, 'f', 1); };
+        auto told = [](qint64 ms) {
+            return ms < 0 ? QString("not noticed") : QString("%1 s").arg(ms / 1000.0, 0, 'f', 1);
+        };
         std::printf("time to notice the silent far end (%s): Ann %s, Bob %s\n",
                     annRolls ? "Ann's roll unacknowledged" : "Ann idle", qPrintable(told(annNoticedMs)),
                     qPrintable(told(bobNoticedMs)));
