@@ -9,7 +9,7 @@ packages=(g++ cmake make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libbenchmark-dev fonts-liberation2 libqt6svg6 dpkg-dev locales
           lintian appstream desktop-file-utils man-db
           xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-gi
-          orca speech-dispatcher openbox xdotool)
+          orca speech-dispatcher openbox xdotool iproute2 nftables)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

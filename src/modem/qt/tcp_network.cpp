@@ -1,5 +1,7 @@
 #include "tcp_network.h"
 
+#include "silent_peer_watch.h"
+
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QTcpServer>
@@ -44,7 +46,36 @@ ConnectionId TcpNetwork::Adopt(QTcpSocket* socket)
     connect(socket, &QTcpSocket::readyRead, this, [this, id] { OnReadable(id); });
     // Queued, so that no event reaches the modem from inside one of its calls.
     connect(socket, &QTcpSocket::disconnected, this, [this, id] { OnFarEndClosed(id); }, Qt::QueuedConnection);
+    connect(
+        socket, &QTcpSocket::errorOccurred, this,
+        [this, id](QAbstractSocket::SocketError error) {
+            const auto found = sockets_.find(id);
+            if (found == sockets_.end()) return;
+            // Once up, every error ends the connection: the far end closed or
+            // reset it, or went silent (ETIMEDOUT, from the unanswered probes or
+            // the limit on unacknowledged data, comes as SocketTimeoutError).
+            // This or the disconnected signal, whichever comes first, tells the
+            // far end gone, as when it closes.
+            if (found->second->property("kestroUp").toBool()) {
+                OnFarEndClosed(id);
+                return;
+            }
+            EndFailedDial(id, error);
+        },
+        Qt::QueuedConnection);
     return id;
+}
+
+void TcpNetwork::EndFailedDial(ConnectionId id, QAbstractSocket::SocketError error)
+{
+    const auto found = sockets_.find(id);
+    QTcpSocket* socket = found->second;
+    // Connected meanwhile: what comes next is told by the connection's events.
+    if (socket->state() == QAbstractSocket::ConnectedState) return;
+    sockets_.erase(found);
+    socket->disconnect(this);
+    socket->deleteLater();
+    if (events()) events()->OnDialFailed(id, FailureOf(error));
 }
 
 void TcpNetwork::OnFarEndClosed(ConnectionId id)
@@ -89,22 +120,10 @@ ConnectionId TcpNetwork::Dial(const std::string& host, uint16_t port)
             if (sockets_.count(id) != 0 && events()) events()->OnConnected(id);
         },
         Qt::QueuedConnection);
-    connect(
-        socket, &QTcpSocket::errorOccurred, this,
-        [this, id](QAbstractSocket::SocketError error) {
-            const auto found = sockets_.find(id);
-            if (found == sockets_.end()) return;
-            QTcpSocket* socket = found->second;
-            // Before the connection: the dial failed. After it, the close is
-            // reported by the disconnected signal.
-            if (socket->state() == QAbstractSocket::ConnectedState || socket->property("kestroUp").toBool()) return;
-            sockets_.erase(found);
-            socket->disconnect(this);
-            socket->deleteLater();
-            if (events()) events()->OnDialFailed(id, FailureOf(error));
-        },
-        Qt::QueuedConnection);
-    connect(socket, &QTcpSocket::connected, socket, [socket] { socket->setProperty("kestroUp", true); });
+    connect(socket, &QTcpSocket::connected, socket, [socket] {
+        socket->setProperty("kestroUp", true);
+        WatchForSilentPeer(*socket);
+    });
     socket->connectToHost(QString::fromStdString(host), port);
     return id;
 }
@@ -124,6 +143,7 @@ bool TcpNetwork::Listen(uint16_t port)
             QTcpSocket* socket = server_->nextPendingConnection();
             const ConnectionId id = Adopt(socket);
             socket->setProperty("kestroUp", true);
+            WatchForSilentPeer(*socket);
             if (events())
                 events()->OnIncoming(id);
             else

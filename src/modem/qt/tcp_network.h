@@ -3,9 +3,11 @@
 // is looked up without blocking), listening runs a QTcpServer on every address
 // of this machine (IPv6 and IPv4 where the system allows both), and the bytes go
 // raw both ways, with no layer of their own. Everything comes back through the
-// event loop; nothing waits.
+// event loop; nothing waits. Every connection watches for a far end gone silent
+// (silent_peer_watch.h) and, once up, ends on any error as on a close.
 #include "modem/hayes/network.h"
 
+#include <QAbstractSocket>
 #include <QObject>
 
 #include <map>
@@ -44,6 +46,8 @@ public:
 
 private:
     ConnectionId Adopt(QTcpSocket* socket);
+    // A dialled connection failed before it was up.
+    void EndFailedDial(ConnectionId id, QAbstractSocket::SocketError error);
     void OnReadable(ConnectionId id);
     // The far end closed: what it sent is read, then the connection goes.
     void OnFarEndClosed(ConnectionId id);
