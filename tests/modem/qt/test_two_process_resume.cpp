@@ -386,6 +386,21 @@ struct TwoCopies {
     RunningCopy ann, bob;
 };
 
+// Ann answers, Bob calls through the relay, and both play until they hold at
+// the same board (Bob has banked, Ann is to roll).
+void StartAndHold(TwoCopies& copies)
+{
+    RunningCopy& ann = copies.ann;
+    RunningCopy& bob = copies.bob;
+    QVERIFY(copies.relay->Listen());
+    QVERIFY(copies.StartAnn(ann));
+    QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kTestLimitMs);
+    QVERIFY(copies.StartBob());
+    QTRY_VERIFY_WITH_TIMEOUT((ann.lines("HOLDING").size() == 1 && bob.lines("HOLDING").size() == 1) || ann.done() ||
+                                 bob.done(), kTestLimitMs);
+    QVERIFY2(!ann.done() && !bob.done(), copies.Report().constData());
+}
+
 // After Bob calls again: both copies back on the board `digest`, then the game
 // played to its end with the same final scores on both.
 void GoOnToTheSameEnd(RunningCopy& ann, RunningCopy& bob, const QByteArray& digest, const QByteArray& report,
@@ -512,13 +527,8 @@ private slots:
         TwoCopies copies("cut");
         RunningCopy& ann = copies.ann;
         RunningCopy& bob = copies.bob;
-        QVERIFY(copies.relay->Listen());
-        QVERIFY(copies.StartAnn(ann));
-        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kTestLimitMs);
-        QVERIFY(copies.StartBob());
-        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("HOLDING").size() == 1 && bob.lines("HOLDING").size() == 1) ||
-                                     ann.done() || bob.done(), kTestLimitMs);
-        QVERIFY2(!ann.done() && !bob.done(), copies.Report().constData());
+        StartAndHold(copies);
+        if (QTest::currentTestFailed()) return;
         const QByteArray digest = ann.lines("HOLDING")[0].mid(8);
         copies.relay->Cut();
         QTRY_VERIFY_WITH_TIMEOUT((ann.lines("DROPPED").size() == 1 && bob.lines("DROPPED").size() == 1) ||
@@ -549,13 +559,8 @@ private slots:
         TwoCopies copies("lose");
         RunningCopy& ann = copies.ann;
         RunningCopy& bob = copies.bob;
-        QVERIFY(copies.relay->Listen());
-        QVERIFY(copies.StartAnn(ann));
-        QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kTestLimitMs);
-        QVERIFY(copies.StartBob());
-        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("HOLDING").size() == 1 && bob.lines("HOLDING").size() == 1) ||
-                                     ann.done() || bob.done(), kTestLimitMs);
-        QVERIFY2(!ann.done() && !bob.done(), copies.Report().constData());
+        StartAndHold(copies);
+        if (QTest::currentTestFailed()) return;
 
         copies.relay->SwallowFromTheAnswerer();
         ann.process.write("MOVE\n");
