@@ -266,7 +266,10 @@ private slots:
             const std::string line = next();
             QVERIFY(line != "(nothing)");
             if (line.starts_with("board ")) second = line.substr(6);
-            flushing = flushing || (line == "flushing" && !second.empty());
+            // The writer's thread may say so before the window's thread names
+            // the board: the first save was in place before this move, so any
+            // flush from here on is of a later one.
+            flushing = flushing || line == "flushing";
         }
         if (killed) {
             copy.kill();
