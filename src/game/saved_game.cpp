@@ -1,6 +1,7 @@
 #include "saved_game.h"
 
 #include "invariants.h"
+#include "modem/play_frames.h"
 
 #include <algorithm>
 #include <array>
@@ -439,9 +440,7 @@ SavedGameReading Read(const std::string& text, GameState* state)
         if (state) {
             // Sound: the same walk writes the fields into the running state. A
             // text older than the play frames has none.
-            state->PlayFrames = 0;
-            state->PlayChain = 0;
-            state->SentPlayFrames.clear();
+            ForgetPlayFrames(*state);
             FieldReader reader(FieldLines(SplitLines(text)));
             VisitSavedGame(*state, reader, version);
         }
