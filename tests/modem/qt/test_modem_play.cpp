@@ -206,7 +206,10 @@ void TestModemPlay::twoWindowsReachModemPlayOverLoopback()
         for (int call = 0; call < 300; ++call) {
             QTcpSocket brief;
             brief.connectToHost(QHostAddress::LocalHost, quint16(answerPort));
-            QVERIFY2(brief.waitForConnected(kHandshakeTimeoutMs), qPrintable(QString("call %1 refused").arg(call)));
+            // Waited for with the event loop running: a blocking wait would also
+            // stop the answering side in this process from taking calls off the queue.
+            QTRY_VERIFY2_WITH_TIMEOUT(brief.state() == QAbstractSocket::ConnectedState,
+                                      qPrintable(QString("call %1 refused").arg(call)), kHandshakeTimeoutMs);
             if (call % 2) brief.abort();
             else brief.close();
             QCoreApplication::processEvents();
