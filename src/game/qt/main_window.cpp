@@ -2,6 +2,7 @@
 
 #include "alt_chord_guard.h"
 #include "board_widgets.h"
+#include "renewed_on_show.h"
 #include "spoken_notice.h"
 #include "text_field_accessible.h"
 #include "dialogs/qt/about_dialog.h"
@@ -133,6 +134,7 @@ void MainWindow::BuildBoard()
     lblRollAgain_ =
         MakeLabel(board_, "lblRollAgain", " ROLL AGAIN ", TwipsRect(5050, 210, 1080, 195), 8.25);
     for (QLabel* caption : {lblKeep_, lblRollAgain_}) {
+        new RenewedOnShow(caption);
         QFont font = caption->font();
         font.setUnderline(true);
         caption->setFont(font);
@@ -150,6 +152,7 @@ void MainWindow::BuildBoard()
 
     lblKestro_ = MakeLabel(board_, "lblKestro", "K  E  S  T  R  O  !  !",
                            TwipsRect(60, 2400, 7035, 345), 13.5, true, Qt::AlignCenter);
+    new RenewedOnShow(lblKestro_);
 
     auto makeButton = [this](const char* name, const char* text, QRect place) {
         auto* button = new QPushButton(text, board_);

@@ -109,6 +109,24 @@ try:
     if faults:
         fail("; ".join(faults))
 
+    # The dice headings are hidden before the first throw. A screen reader keeps
+    # the states it has read while its event loop runs, so they are read first
+    # from within the loop, as a screen reader takes its first look.
+    def states(node):
+        held = node.getState()
+        return [name for name, state in (("visible", pyatspi.STATE_VISIBLE), ("showing", pyatspi.STATE_SHOWING))
+                if held.contains(state)]
+
+    def heading(name):
+        return next((n for n in all_nodes(kestro) if n.getRoleName() == "label" and n.name.strip() == name), None)
+
+    first_look, second_look = [], []
+
+    def look_at_headings(into):
+        for name in ("KEEP", "ROLL AGAIN"):
+            node = heading(name)
+            into.append("%s %s" % (name, states(node) if node else "missing"))
+
     # OK, then Roll: the dice tell their new names.
     told = []
 
@@ -117,7 +135,10 @@ try:
             told.append(event.source.name)
 
     pyatspi.Registry.registerEventListener(on_name, "object:property-change:accessible-name")
-    steps = [lambda: press(find("push button", "OK")), lambda: press(find("push button", "Roll"))]
+    # A screen reader listens to state changes, which keep the states it has read up to date.
+    pyatspi.Registry.registerEventListener(lambda event: None, "object:state-changed")
+    steps = [lambda: look_at_headings(first_look), lambda: press(find("push button", "OK")),
+             lambda: press(find("push button", "Roll")), lambda: look_at_headings(second_look)]
 
     def next_step():
         if steps:
@@ -132,8 +153,14 @@ try:
     GLib.timeout_add(1500, next_step)
     GLib.timeout_add(15000, lambda: pyatspi.Registry.stop() or False)
     pyatspi.Registry.start()
+    if first_look != ["KEEP []", "ROLL AGAIN []"]:
+        fail("before the first throw the headings read %s" % first_look)
     if not told:
         fail("no die told a new name after Roll")
+    # Shown by the throw, the headings read as on screen (flat review shows
+    # only what is both visible and showing).
+    if second_look != ["KEEP ['visible', 'showing']", "ROLL AGAIN ['visible', 'showing']"]:
+        fail("after the throw the headings read %s" % second_look)
     print("the dice told %d new names, for example %r" % (len(told), told[0]))
     print("ok")
 finally:

@@ -144,6 +144,14 @@ signal.signal(signal.SIGTERM, stopped)
 signal.signal(signal.SIGALRM, stopped)
 signal.alarm(420)
 
+# The accessibility registry answers within under a second or Orca gives up on
+# it; on a busy machine the test's own desktop runs ahead of other work where
+# the system allows it.
+try:
+    os.nice(-10)
+except OSError:
+    pass
+
 bus_pid = 0
 orca_log = os.path.join(log_dir, "orca.debug")
 try:
@@ -165,8 +173,9 @@ try:
     if bus.returncode != 0 or len(lines) < 2:
         skip("the session bus did not start: " + bus.stderr.strip())
     env["DBUS_SESSION_BUS_ADDRESS"], bus_pid = lines[0], int(lines[1])
-    subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
-                    "org.a11y.Bus.GetAddress"], env=env, capture_output=True, timeout=20)
+    a11y = subprocess.run(["dbus-send", "--session", "--print-reply=literal", "--dest=org.a11y.Bus", "/org/a11y/bus",
+                           "org.a11y.Bus.GetAddress"], env=env, capture_output=True, text=True, timeout=20)
+    a11y_address = a11y.stdout.strip()
     subprocess.run(["dbus-send", "--session", "--print-reply", "--dest=org.a11y.Bus", "/org/a11y/bus",
                     "org.freedesktop.DBus.Properties.Set", "string:org.a11y.Status", "string:IsEnabled",
                     "variant:boolean:true"], env=env, capture_output=True, timeout=20)
@@ -194,7 +203,7 @@ try:
                      "exec(compile(_open('/usr/bin/orca').read(), '/usr/bin/orca', 'exec'),"
                      " {'__name__': '__main__', '__file__': '/usr/bin/orca'})\n")
 
-    speech = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\})?\s*$")
+    speech = re.compile(r"SPEECH OUTPUT: '(.*)'\s*(\{.*\}|\[.*\])?\s*$")
 
     class Ear:
         """What Orca said since the last look."""
@@ -233,6 +242,16 @@ try:
                 time.sleep(0.1)
 
     ear = Ear()
+    # The registry starts on the first call to it; Orca waits less than a second
+    # for its answer, so it is started, and heard from, before Orca.
+    if a11y_address:
+        for _ in range(30):
+            ping = subprocess.run(["dbus-send", "--bus=" + a11y_address, "--print-reply", "--reply-timeout=10000",
+                                   "--dest=org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                   "org.freedesktop.DBus.Peer.Ping"], env=env, capture_output=True, timeout=30)
+            if ping.returncode == 0:
+                break
+            time.sleep(1)
     # Orca gives up when the accessibility registry is not up yet ("cannot
     # connect to the Desktop", as on a busy machine): it is started again, a few
     # times, waiting longer each time.
@@ -306,10 +325,22 @@ try:
     time.sleep(1)
     step("a throw", "alt+r", r"^Ann throws 1 2 2 3 5 6: 1 5 set aside, turn 150, 1000 needed to bank\.$")
     time.sleep(1)
+    # Flat review (the keypad) shows what is on screen, the dice headings that
+    # appeared with the throw too: the line above the focused die.
+    step("the line above in flat review", "KP_Home", r"^KEEP\s+ROLL AGAIN$")
     step("to the 5 set aside", "Right", r"^Die 2: five, set aside")
     step("the 5 back to ROLL AGAIN", "space", r"^Die 2: five, free\. Turn 100\.$")
     step("and set aside again", "Return", r"^Die 2: five, set aside\. Turn 150\.$")
     step("a throw of the four free dice", "alt+r", r"^Ann throws 1 1 1 1: all four score, turn 2150, hot dice\.")
+    # The banner that came with the hot dice, found below in flat review.
+    since = len(ear.heard)
+    for _ in range(4):
+        key("KP_Prior")
+        if ear.wait_for(r"^Keep on goin'!!$", 2, since):
+            break
+    else:
+        faults.append("the banner: never heard in flat review")
+    steps.append(("the banner in flat review", "KP_Prior", ear.heard[since:]))
     step("the board read", "ctrl+b", r"^Ann 0 to play, Cy 0; turn score 2150; 6 dice free\.$")
     step("the standings opened", "ctrl+a", r"1st Place: Ann 0 2nd Place: Cy 0")
     step("and closed", "Escape", r"^Kestro frame")
