@@ -18,7 +18,7 @@ class QStandardItemModel;
 
 namespace kestro {
 
-class NetworkGamesOffer : public QObject, private NetworkGameListener {
+class NetworkGamesOffer : public QObject, public NetworkGameListener {
     Q_OBJECT
 public:
     // Entries longer than `maxDialChars` are not offered.
@@ -38,10 +38,13 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+public:
+    // What the search hears (also what a test hands it).
     void Seen(const NetworkGameSighting& sighting) override;
     void Gone(const NetworkGameKey& key) override;
     void AllGone() override;
+
+private:
     void Show();
 
     QLineEdit& box_;
