@@ -30,8 +30,8 @@ public:
     virtual std::vector<std::string> ReachableAddresses() = 0;
     // The serial devices the system lists.
     virtual std::vector<SerialDeviceInfo> SerialDevices() = 0;
-    // Publishes a game waiting for a call on `port` under `name` while the
-    // announcement lives (kGameServiceType).
+    // Publishes a game waiting for a call on `port` under `name` (made by
+    // PublishedGameName) while the announcement lives (kGameServiceType).
     virtual std::unique_ptr<GameAnnouncement> AnnounceGame(const std::string& name, uint16_t port) = 0;
     // Looks for the games waiting on this network while the search lives;
     // `listener` hears from the event loop and must outlive the search.

@@ -65,7 +65,7 @@ void AvahiClientKeeper::Callback(AvahiClient* client, AvahiClientState state, vo
 // --- Publishing ---
 
 AvahiGameAnnouncement::AvahiGameAnnouncement(const std::string& name, uint16_t port)
-    : name_(PublishedGameName(name)), port_(port)
+    : name_(name), port_(port)
 {
     client_ = std::make_unique<AvahiClientKeeper>(
         [this](AvahiClient* client, AvahiClientState state) { ClientChanged(client, state); });

@@ -8,6 +8,7 @@
 #include "modem/modem_port_switch.h"
 #include "modem_ports.h"
 #include "modem_setup_dialog.h"
+#include "modem/network_games.h"
 #include "network_games_offer.h"
 #include "game/kestro_game.h"
 
@@ -252,7 +253,7 @@ void ConnectDialog::UpdateNetworkDiscovery()
         announcement_.reset();
     } else if (!announcement_) {
         if (LineIo* lineIo = LoadedLineIo())
-            announcement_ = lineIo->AnnounceGame(form_.name(), ReadAnswerPort(game_.settings()));
+            announcement_ = lineIo->AnnounceGame(PublishedGameName(form_.name()), ReadAnswerPort(game_.settings()));
     }
 }
 
