@@ -7,9 +7,10 @@
 // program once on each: Ann answers on the "Internet" port; Bob opens the
 // connection dialog to call on "Internet" and types no address. Bob's phone
 // number box must list "Ann on ann-desk"; choosing it by keyboard fills in her
-// address, and Connect brings both to the seated modem game. In the other row
-// Ann stops waiting (Cancel) and the entry leaves Bob's list. The time until
-// the entry appears, and until it goes, is printed.
+// address, and Connect brings both to the seated modem game. In the other rows
+// Ann stops waiting (Cancel), or Ann's or Bob's avahi-daemon stops, and the
+// entry leaves Bob's list; a daemon started again brings it back. The time
+// until the entry appears, goes and comes back is printed.
 //
 // Skipped (exit code 77, with the reason) when not run as root, or where
 // network namespaces, dbus-daemon or avahi-daemon are not to be had. Every
@@ -319,6 +320,7 @@ public:
                                 "mount --bind \"$1\" /run || exit 122\n"
                                 "shift; exec \"$@\"";
         process.start(ip_, QStringList{"netns", "exec", m.ns, "sh", "-c", wrapper, "sh", m.run()} + command);
+        process.waitForStarted(10000);
     }
 
     QString StartResponder(Machine& m)
@@ -415,15 +417,17 @@ private slots:
 
     void aGameOnThisNetworkIsListedAndChosen_data()
     {
-        QTest::addColumn<bool>("annStops");
-        QTest::newRow("chosen and connected") << false;
-        QTest::newRow("Ann stops waiting") << true;
+        QTest::addColumn<QString>("then");
+        QTest::newRow("chosen and connected") << "connect";
+        QTest::newRow("Ann stops waiting") << "cancel";
+        QTest::newRow("Ann's avahi-daemon restarts") << "restart ann";
+        QTest::newRow("Bob's avahi-daemon restarts") << "restart bob";
     }
 
     void aGameOnThisNetworkIsListedAndChosen()
     {
-        QFETCH(bool, annStops);
-        LocalNetwork network(annStops ? "stop" : "call");
+        QFETCH(QString, then);
+        LocalNetwork network(then.right(3));
         const QString made = network.Make();
         QVERIFY2(made.isEmpty(), qPrintable(made));
         RunningCopy ann, bob;
@@ -437,29 +441,47 @@ private slots:
         QVERIFY2(!bob.done() && bob.lines("LISTED").size() == 1, report().constData());
         const QList<QByteArray> listed = bob.lines("LISTED")[0].mid(7).split('|');
         QCOMPARE(listed.value(0), "Ann on ann-desk");
-        std::printf("time until Ann's game was listed in Bob's dialog: %.2f s\n", listed.value(1).toInt() / 1000.0);
+        std::printf("%s: Ann's game listed in Bob's dialog after %.2f s\n", qPrintable(then),
+                    listed.value(1).toInt() / 1000.0);
         std::fflush(stdout);
         // Chosen by keyboard: her address, in the box and in the form; nothing dialled yet.
         const QString annDial = QString("%1:%2").arg(kAnnAddress).arg(kAnswerPort);
         QCOMPARE(bob.lines("FILLED")[0], ("FILLED " + annDial + "|" + annDial).toUtf8());
         QVERIFY(ann.lines("SEATED").isEmpty() && bob.lines("SEATED").isEmpty());
 
-        if (annStops) {
-            ann.process.write("CANCEL\n");
-            QTRY_VERIFY_WITH_TIMEOUT(ann.lines("CANCELLED").size() == 1 || ann.done(), kStepLimitMs);
-            QElapsedTimer sinceCancel;
-            sinceCancel.start();
-            QTest::qWaitFor([&] { return bob.lines("GONE").size() == 1 || bob.done(); }, kStepLimitMs);
-            QVERIFY2(bob.lines("GONE").size() == 1, report().constData());
-            std::printf("time until the entry left Bob's list after Ann stopped waiting: %.2f s\n",
-                        sinceCancel.elapsed() / 1000.0);
-            std::fflush(stdout);
-        } else {
+        if (then == "connect") {
             bob.process.write("CONNECT\n");
             QTRY_VERIFY_WITH_TIMEOUT((ann.lines("SEATED").size() == 1 && bob.lines("SEATED").size() == 1) ||
                                          ann.done() || bob.done(), kStepLimitMs);
             QVERIFY2(!ann.done() && !bob.done(), report().constData());
             QCOMPARE(bob.lines("SEATED")[0], ann.lines("SEATED")[0]);
+        } else {
+            // The entry goes: Ann stops waiting, or a daemon goes away.
+            Machine& restarted = then == "restart ann" ? network.ann : network.bob;
+            if (then == "cancel") {
+                ann.process.write("CANCEL\n");
+                QTRY_VERIFY_WITH_TIMEOUT(ann.lines("CANCELLED").size() == 1 || ann.done(), kStepLimitMs);
+            } else {
+                network.StopResponder(restarted);
+            }
+            QElapsedTimer since;
+            since.start();
+            QTest::qWaitFor([&] { return bob.lines("GONE").size() == 1 || bob.done(); }, kStepLimitMs);
+            QVERIFY2(bob.lines("GONE").size() == 1, report().constData());
+            std::printf("%s: the entry left Bob's list after %.2f s\n", qPrintable(then), since.elapsed() / 1000.0);
+            std::fflush(stdout);
+            if (then != "cancel") {
+                // The daemon is back: Ann's game is published and found again.
+                const QString started = network.StartResponder(restarted);
+                QVERIFY2(started.isEmpty(), qPrintable(started));
+                since.restart();
+                QTest::qWaitFor([&] { return bob.lines("LISTED").size() == 2 || bob.done(); }, kStepLimitMs);
+                QVERIFY2(bob.lines("LISTED").size() == 2, report().constData());
+                QVERIFY(bob.lines("LISTED")[1].startsWith("LISTED Ann on ann-desk|"));
+                std::printf("%s: listed again %.2f s after the daemon started\n", qPrintable(then),
+                            since.elapsed() / 1000.0);
+                std::fflush(stdout);
+            }
         }
         ann.process.write("QUIT\n");
         bob.process.write("QUIT\n");
