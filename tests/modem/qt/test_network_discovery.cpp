@@ -10,7 +10,9 @@
 // address, and Connect brings both to the seated modem game. In the other rows
 // Ann stops waiting (Cancel), or Ann's or Bob's avahi-daemon stops, and the
 // entry leaves Bob's list; a daemon started again brings it back. The time
-// until the entry appears, goes and comes back is printed.
+// until the entry appears, goes and comes back is printed. In the last row a
+// second Ann waits on Bob's machine: her service's name collides and is
+// renamed, and both are listed.
 //
 // Skipped (exit code 77, with the reason) when not run as root, or where
 // network namespaces, dbus-daemon or avahi-daemon are not to be had. Every
@@ -76,12 +78,16 @@ public:
 int RunCopy(QApplication& app, const QStringList& args)
 {
     const bool answering = args.value(0) == "answer";
+    // "answer [name [port]]"; "call [games]": the games to wait for in the list.
+    const QString name = answering ? args.value(1, "Ann") : "Bob";
+    const int port = answering ? args.value(2, QString::number(kAnswerPort)).toInt() : kAnswerPort;
+    const std::size_t games = answering ? 0 : std::size_t(args.value(1, "1").toInt());
     QTemporaryDir home;
     auto settings = std::make_unique<QtSettingsStore>(QDir(home.path()).filePath("Kestro.ini"));
-    settings->WriteSetting("Modem", "Name", answering ? "Ann" : "Bob");
+    settings->WriteSetting("Modem", "Name", name.toStdString());
     settings->WriteSetting("Modem", "ComputerPlayers", "0");
     settings->WriteSetting("Modem", "PlayerOrder", "0");
-    settings->WriteSetting("Modem", "AnswerPort", std::to_string(kAnswerPort));
+    settings->WriteSetting("Modem", "AnswerPort", std::to_string(port));
     settings->WriteSetting("Modem", "PhoneNumber", "");
     MainWindow window(std::move(settings), std::make_unique<OnesDice>());
     window.setSavedGameStore(std::make_unique<FileSavedGameStore>(QDir(home.path()).filePath("state")));
@@ -152,9 +158,11 @@ int RunCopy(QApplication& app, const QStringList& args)
         const std::vector<NetworkGame> entries = dialog->networkGames().entries();
         auto* phone = Find<QLineEdit>(*dialog, "txtPhone");
         QAbstractItemView* list = dialog->networkGames().completer()->popup();
-        if (!listed && !entries.empty()) {
+        if (!listed && entries.size() >= games) {
             listed = true;
-            Say(QString("LISTED %1|%2").arg(QString::fromStdString(entries[0].Label())).arg(looking.elapsed()));
+            QStringList labels;
+            for (const NetworkGame& game : entries) labels << QString::fromStdString(game.Label());
+            Say(QString("LISTED %1|%2").arg(labels.join(';')).arg(looking.elapsed()));
             phone->setFocus();
             QTest::keyClick(phone, Qt::Key_Down);
             choosing = true;
@@ -422,6 +430,7 @@ private slots:
         QTest::newRow("Ann stops waiting") << "cancel";
         QTest::newRow("Ann's avahi-daemon restarts") << "restart ann";
         QTest::newRow("Bob's avahi-daemon restarts") << "restart bob";
+        QTest::newRow("another Ann waits on Bob's machine") << "two anns";
     }
 
     void aGameOnThisNetworkIsListedAndChosen()
@@ -431,16 +440,26 @@ private slots:
         const QString made = network.Make();
         QVERIFY2(made.isEmpty(), qPrintable(made));
         RunningCopy ann, bob;
-        auto report = [&] { return "ann: " + ann.read() + "\nbob: " + bob.read(); };
+        // What each copy said (one not started yet has said nothing).
+        auto said = [](RunningCopy& copy) { return copy.process.isOpen() ? copy.read() : copy.out; };
+        auto report = [&] { return "ann: " + said(ann) + "\nbob: " + said(bob); };
         const QString program = QCoreApplication::applicationFilePath();
         network.Start(ann.process, network.ann, {program, "answer"});
         QTRY_VERIFY_WITH_TIMEOUT(ann.lines("WAITING").size() == 1 || ann.done(), kStepLimitMs);
         QVERIFY2(!ann.done(), report().constData());
-        network.Start(bob.process, network.bob, {program, "call"});
+        RunningCopy otherAnn;
+        const bool twoAnns = then == "two anns";
+        if (twoAnns) {
+            // A second player of the same name: her copy's service is renamed.
+            network.Start(otherAnn.process, network.bob, {program, "answer", "Ann", QString::number(kAnswerPort + 1)});
+            QTRY_VERIFY_WITH_TIMEOUT(otherAnn.lines("WAITING").size() == 1 || otherAnn.done(), kStepLimitMs);
+            QVERIFY2(!otherAnn.done(), otherAnn.read().constData());
+        }
+        network.Start(bob.process, network.bob, {program, "call", twoAnns ? "2" : "1"});
         QTRY_VERIFY_WITH_TIMEOUT(bob.lines("FILLED").size() == 1 || bob.done(), kStepLimitMs);
         QVERIFY2(!bob.done() && bob.lines("LISTED").size() == 1, report().constData());
         const QList<QByteArray> listed = bob.lines("LISTED")[0].mid(7).split('|');
-        QCOMPARE(listed.value(0), "Ann on ann-desk");
+        QCOMPARE(listed.value(0), twoAnns ? "Ann on ann-desk;Ann #2 on bob-desk" : "Ann on ann-desk");
         std::printf("%s: Ann's game listed in Bob's dialog after %.2f s\n", qPrintable(then),
                     listed.value(1).toInt() / 1000.0);
         std::fflush(stdout);
@@ -449,7 +468,7 @@ private slots:
         QCOMPARE(bob.lines("FILLED")[0], ("FILLED " + annDial + "|" + annDial).toUtf8());
         QVERIFY(ann.lines("SEATED").isEmpty() && bob.lines("SEATED").isEmpty());
 
-        if (then == "connect") {
+        if (then == "connect" || twoAnns) {
             bob.process.write("CONNECT\n");
             QTRY_VERIFY_WITH_TIMEOUT((ann.lines("SEATED").size() == 1 && bob.lines("SEATED").size() == 1) ||
                                          ann.done() || bob.done(), kStepLimitMs);
@@ -482,6 +501,10 @@ private slots:
                             since.elapsed() / 1000.0);
                 std::fflush(stdout);
             }
+        }
+        if (twoAnns) {
+            otherAnn.process.write("QUIT\n");
+            QTRY_VERIFY_WITH_TIMEOUT(otherAnn.done(), kStepLimitMs);
         }
         ann.process.write("QUIT\n");
         bob.process.write("QUIT\n");
