@@ -116,7 +116,8 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     });
     // The box shows each entry as the list goes over it; a list closed without a
     // choice leaves the number that was there.
-    connect(networkGames_, &NetworkGamesOffer::popupClosed, this, [this] { QTimer::singleShot(0, this, [this] { Paint(); }); });
+    connect(networkGames_, &NetworkGamesOffer::popupClosed, this,
+            [this] { QTimer::singleShot(0, this, [this] { Paint(); }); });
     connect(chkCW_, &QCheckBox::toggled, this, [this](bool on) {
         if (painting_) return;
         form_.SetCallWaiting(on);
@@ -238,6 +239,7 @@ void ConnectDialog::Paint()
     painting_ = false;
 }
 
+// As the status line's text tells it (StatusText).
 bool ConnectDialog::WaitingOnInternet() const
 {
     return form_.mode() == ConnectMode::Answer && form_.statusVisible() && form_.status() == "Waiting for call..." &&
@@ -259,7 +261,10 @@ void ConnectDialog::UpdateNetworkDiscovery()
 
 std::string ConnectDialog::StatusText()
 {
-    if (!WaitingOnInternet()) {
+    const bool waitingOnInternet = form_.mode() == ConnectMode::Answer && form_.statusVisible() &&
+                                   form_.status() == "Waiting for call..." &&
+                                   form_.portIndex() + 1 == kInternetPortNumber;
+    if (!waitingOnInternet) {
         waitingText_.clear();
         return form_.status();
     }
