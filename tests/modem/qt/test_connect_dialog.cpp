@@ -187,6 +187,15 @@ void TestConnectDialog::thePhoneBoxOffersTheGamesOnThisNetwork()
     QTRY_VERIFY(!list->isVisible());
     QTRY_COMPARE(phone->text(), QString("555"));
     QCOMPARE(dialog.form().phone(), std::string("555"));
+    // Typing offers the list too, and goes on into the box.
+    phone->end(false);
+    QTest::keyClicks(phone, "1");
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClicks(list, "2");
+    QCOMPARE(dialog.form().phone(), std::string("55512"));
+    QTest::keyClick(list, Qt::Key_Escape);
+    QTRY_VERIFY(!list->isVisible());
+    QTRY_COMPARE(phone->text(), QString("55512"));
     // Chosen: the address is filled in, and no call starts.
     QTest::keyClick(phone, Qt::Key_Down);
     QTRY_VERIFY(list->isVisible());
