@@ -110,5 +110,7 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # are listed: the window system's (qt6-qpa-plugins) and the SVG icon's (libqt6svg6).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, libqt6svg6")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+# The mDNS responder through which games on the same network are found (the
+# client library itself comes from dpkg-shlibdeps, through the modem play module).
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, avahi-daemon")
 include(CPack)

@@ -1,9 +1,10 @@
 #pragma once
 // What modem play needs of the machine's lines: a serial port, a TCP network for
-// the built-in modem, and the lists its dialogs show (the serial devices there
-// are, the addresses this machine can be reached at). The program finds it in a
+// the built-in modem, the lists its dialogs show (the serial devices there are,
+// the addresses this machine can be reached at), and the games on this network. The program finds it in a
 // module of its own, loaded the first time modem play needs it, so that a game
 // that never goes to modem play never loads the libraries behind it.
+#include "game_discovery.h"
 #include "modem_port.h"
 #include "modem_setup_form.h"
 #include "modem/hayes/network.h"
@@ -29,6 +30,12 @@ public:
     virtual std::vector<std::string> ReachableAddresses() = 0;
     // The serial devices the system lists.
     virtual std::vector<SerialDeviceInfo> SerialDevices() = 0;
+    // Publishes a game waiting for a call on `port` under `name` (made by
+    // PublishedGameName) while the announcement lives (kGameServiceType).
+    virtual std::unique_ptr<GameAnnouncement> AnnounceGame(const std::string& name, uint16_t port) = 0;
+    // Looks for the games waiting on this network while the search lives;
+    // `listener` hears from the event loop and must outlive the search.
+    virtual std::unique_ptr<GameSearch> SearchGames(NetworkGameListener& listener) = 0;
 };
 
 // The module's one entry point, an extern "C" function of this name and type,

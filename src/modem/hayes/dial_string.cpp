@@ -31,6 +31,15 @@ bool IsHostName(std::string_view host)
 
 bool IsIpv6Text(std::string_view host)
 {
+    // A link-local address carries its interface: "fe80::1%2", "fe80::1%eth0".
+    const std::size_t percent = host.find('%');
+    if (percent != std::string_view::npos) {
+        const std::string_view scope = host.substr(percent + 1);
+        if (scope.empty() || scope.size() > 15) return false;
+        for (char c : scope)
+            if (!std::isalnum(static_cast<unsigned char>(c))) return false;
+        host = host.substr(0, percent);
+    }
     if (host.size() < 2 || host.size() > 45) return false;
     int colons = 0;
     for (char c : host) {

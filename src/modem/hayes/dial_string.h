@@ -27,7 +27,7 @@ struct DialAddress {
 // a "W" (wait for dial tone) after a prefix of digits, and a "W" after the
 // port. Then reads the address: a host name of letters, digits, "." "-" "_"
 // (at most 253 characters), an IPv4 address, or an IPv6 address in brackets
-// (or bare, without a port); a port of 1 .. 65535. Anything else gives nothing.
+// (or bare, without a port), a link-local one with its interface after a "%"; a port of 1 .. 65535. Anything else gives nothing.
 std::optional<DialAddress> ParseDialString(std::string_view dial, uint16_t defaultPort = kDefaultAnswerPort);
 
 // The stored answer port: decimal digits only, 1 .. 65535; the default otherwise.

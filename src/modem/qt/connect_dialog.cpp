@@ -8,6 +8,8 @@
 #include "modem/modem_port_switch.h"
 #include "modem_ports.h"
 #include "modem_setup_dialog.h"
+#include "modem/network_games.h"
+#include "network_games_offer.h"
 #include "game/kestro_game.h"
 
 #include <QAbstractItemView>
@@ -107,6 +109,15 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
         form_.SetPhone(text.toStdString());
         After();
     });
+    networkGames_ = new NetworkGamesOffer(*txtPhone_, kMaxPhoneChars);
+    connect(networkGames_, &NetworkGamesOffer::chosen, this, [this](const QString& dial) {
+        form_.SetPhone(dial.toStdString());
+        After();
+    });
+    // The box shows each entry as the list goes over it; a list closed without a
+    // choice leaves the number that was there.
+    connect(networkGames_, &NetworkGamesOffer::popupClosed, this,
+            [this] { QTimer::singleShot(0, this, [this] { Paint(); }); });
     connect(chkCW_, &QCheckBox::toggled, this, [this](bool on) {
         if (painting_) return;
         form_.SetCallWaiting(on);
@@ -179,10 +190,13 @@ void ConnectDialog::reject()
     After();
 }
 
+ConnectDialog::~ConnectDialog() = default;
+
 void ConnectDialog::After()
 {
     Paint();
     MirrorTimers();
+    UpdateNetworkDiscovery();
     if (form_.closed() && isVisible()) QDialog::done(form_.ConnectCompleted() ? Accepted : Rejected);
 }
 
@@ -223,6 +237,26 @@ void ConnectDialog::Paint()
     if (focus == ConnectFocus::Name) txtName_->setFocus();
     if (focus == ConnectFocus::Phone) txtPhone_->setFocus();
     painting_ = false;
+}
+
+// As the status line's text tells it (StatusText).
+bool ConnectDialog::WaitingOnInternet() const
+{
+    return form_.mode() == ConnectMode::Answer && form_.statusVisible() && form_.status() == "Waiting for call..." &&
+           form_.portIndex() + 1 == kInternetPortNumber;
+}
+
+void ConnectDialog::UpdateNetworkDiscovery()
+{
+    const bool open = !form_.closed();
+    networkGames_->SetSearching(open && form_.mode() == ConnectMode::Call &&
+                                form_.portIndex() + 1 == kInternetPortNumber);
+    if (!(open && WaitingOnInternet())) {
+        announcement_.reset();
+    } else if (!announcement_) {
+        if (LineIo* lineIo = LoadedLineIo())
+            announcement_ = lineIo->AnnounceGame(PublishedGameName(form_.name()), ReadAnswerPort(game_.settings()));
+    }
 }
 
 std::string ConnectDialog::StatusText()

@@ -7,6 +7,7 @@
 #include <QDialog>
 
 #include <array>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -16,6 +17,9 @@ class QPushButton;
 class QTimer;
 
 namespace kestro {
+
+class GameAnnouncement;
+class NetworkGamesOffer;
 
 class ConnectDialog : public QDialog {
     Q_OBJECT
@@ -31,6 +35,9 @@ public:
     void reject() override;
     // Shows the form as it stands (before a box opens over the dialog).
     void Refresh() { Paint(); }
+    ~ConnectDialog() override;
+    // The phone number box's list of the games waiting on this network.
+    NetworkGamesOffer& networkGames() { return *networkGames_; }
 
 private:
     QComboBox* AddList(const char* name, const char* label, int y, const std::vector<std::string>& entries);
@@ -41,6 +48,10 @@ private:
     // The status line's text: the form's, except while waiting for a call on
     // the built-in modem, where it says where this machine can be reached.
     std::string StatusText();
+    bool WaitingOnInternet() const;
+    // Searches this network while calling on "Internet", and publishes this
+    // game while waiting for a call there.
+    void UpdateNetworkDiscovery();
 
     KestroGame& game_;
     ConnectForm form_;
@@ -60,6 +71,8 @@ private:
     QPushButton* cmdModemSetup_ = nullptr;
     QPushButton* cmdHelp_ = nullptr;
     QPushButton* cmdCancel_ = nullptr;
+    NetworkGamesOffer* networkGames_ = nullptr;
+    std::unique_ptr<GameAnnouncement> announcement_;
     std::array<QTimer*, kConnectTimerCount> timers_{};
     std::array<uint64_t, kConnectTimerCount> generations_{};
 };

@@ -1,5 +1,6 @@
 #include "qt_line_io.h"
 
+#include "avahi_games.h"
 #include "serial_modem_port.h"
 #include "tcp_network.h"
 
@@ -22,6 +23,16 @@ std::vector<SerialDeviceInfo> QtLineIo::SerialDevices()
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         devices.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
     return devices;
+}
+
+std::unique_ptr<GameAnnouncement> QtLineIo::AnnounceGame(const std::string& name, uint16_t port)
+{
+    return std::make_unique<AvahiGameAnnouncement>(name, port);
+}
+
+std::unique_ptr<GameSearch> QtLineIo::SearchGames(NetworkGameListener& listener)
+{
+    return std::make_unique<AvahiGameSearch>(listener);
 }
 
 } // namespace kestro

@@ -1,6 +1,7 @@
 #pragma once
 // The line I/O on Qt: the serial port on QSerialPort, the built-in modem's
-// network on TCP, the serial devices as QSerialPortInfo lists them.
+// network on TCP, the serial devices as QSerialPortInfo lists them, the games on
+// this network through the desktop's mDNS responder (Avahi).
 #include "modem/line_io.h"
 
 namespace kestro {
@@ -11,6 +12,8 @@ public:
     std::unique_ptr<Network> MakeNetwork() override;
     std::vector<std::string> ReachableAddresses() override;
     std::vector<SerialDeviceInfo> SerialDevices() override;
+    std::unique_ptr<GameAnnouncement> AnnounceGame(const std::string& name, uint16_t port) override;
+    std::unique_ptr<GameSearch> SearchGames(NetworkGameListener& listener) override;
 };
 
 } // namespace kestro

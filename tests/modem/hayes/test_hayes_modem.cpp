@@ -397,6 +397,7 @@ void TestHayesModem::dialStrings_data()
     ok("IPv6 in brackets", "[::1]:4000", "::1", 4000);
     ok("IPv6 without port", "[2001:db8::7]", "2001:db8::7", kDefaultAnswerPort);
     ok("bare IPv6", "fe80::1", "fe80::1", kDefaultAnswerPort);
+    ok("link-local IPv6 with its interface", "[fe80::1%2]:29870", "fe80::1%2", 29870);
     ok("call waiting off", "*70,bob.example:2000", "bob.example", 2000);
     ok("call waiting off, IPv6", "*70,[::1]:2000", "::1", 2000);
     ok("outside line and pause", "9,,bob.example:2000", "bob.example", 2000);
@@ -421,6 +422,9 @@ void TestHayesModem::dialStrings_data()
     bad("not hex in brackets", "[::g]:2000");
     bad("brackets with a name", "[bob.example]:2000");
     bad("junk after brackets", "[::1]x2000");
+    bad("empty interface", "[fe80::1%]:2000");
+    bad("interface not a name", "[fe80::1%../x]:2000");
+    bad("interface too long", "[fe80::1%" + std::string(16, 'a') + "]:2000");
     bad("name too long", std::string(254, 'a'));
     bad("two colons in a name", "bob.example:1:2");
     ok("at sign is a modifier", "user@bob.example", "userbob.example", kDefaultAnswerPort);
