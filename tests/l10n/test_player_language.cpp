@@ -263,6 +263,38 @@ private slots:
         QVERIFY(topic->toPlainText().contains("Modem-to-Modem Connect"));
     }
 
+    // The desktop's language as a German desktop sets it: LANG alone, or
+    // LC_MESSAGES over an English LANG; LANGUAGE over a "C" locale is not heeded.
+    void languageFollowsTheDesktopsSettings_data()
+    {
+        QTest::addColumn<QString>("lang");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("roll");
+        QTest::newRow("LANG") << "de_DE.UTF-8" << "" << "" << "Wü&rfeln";
+        QTest::newRow("LC_MESSAGES") << "C.UTF-8" << "de_DE.UTF-8" << "" << "Wü&rfeln";
+        QTest::newRow("LANGUAGE over C.UTF-8") << "C.UTF-8" << "" << "fr" << "&Lancer";
+        QTest::newRow("LANGUAGE over C") << "C" << "" << "de" << "&Roll";
+        QTest::newRow("C") << "C" << "" << "" << "&Roll";
+    }
+    void languageFollowsTheDesktopsSettings()
+    {
+        QFETCH(QString, lang);
+        QFETCH(QString, messages);
+        QFETCH(QString, language);
+        QFETCH(QString, roll);
+        if (!germanLocale && (lang.startsWith("de") || messages.startsWith("de")))
+            QSKIP("no German locale could be made for the C library (localedef)");
+        qunsetenv("LC_ALL");
+        qputenv("LANG", lang.toLatin1());
+        if (messages.isEmpty()) qunsetenv("LC_MESSAGES"); else qputenv("LC_MESSAGES", messages.toLatin1());
+        if (language.isEmpty()) qunsetenv("LANGUAGE"); else qputenv("LANGUAGE", language.toLatin1());
+        StartPlayerLanguage(QStringLiteral(KESTRO_BUILD_LOCALE_DIR));
+        QCOMPARE(QTr("&Roll"), roll);
+        qunsetenv("LC_MESSAGES");
+        qputenv("LANG", "C.UTF-8");
+    }
+
     void spokenSentencesAndQtsOwnTextsInGerman()
     {
         GameFixture f;
