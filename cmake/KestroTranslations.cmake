@@ -3,6 +3,7 @@
 # where the program run from the build tree and the tests find them, and
 # installed under share/locale/. The menu entry and the AppStream entry get
 # their translations merged in from the same catalogues.
+include(GNUInstallDirs)
 find_program(KESTRO_MSGFMT msgfmt REQUIRED)
 file(STRINGS ${PROJECT_SOURCE_DIR}/po/LINGUAS KESTRO_LANGUAGES REGEX "^[a-zA-Z_@]+$")
 set(KESTRO_LOCALE_DIR ${CMAKE_BINARY_DIR}/locale)
