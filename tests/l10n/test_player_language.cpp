@@ -243,7 +243,7 @@ private slots:
                  qPrintable(banner));
     }
 
-    void helpOpensInGermanWithEnglishForPagesNotTranslated()
+    void helpOpensInGermanWithEnglishForWhatIsNotTranslated()
     {
         QWidget owner;
         ShowHelpTopic(&owner, 0);
@@ -260,7 +260,11 @@ private slots:
         QVERIFY(topic->toPlainText().contains("Was die Würfelfarben bedeuten"));
         ShowHelpTopic(&owner, kHelpModemConnect);
         QCOMPARE(help->currentTopic(), QString("modem_play.html"));
-        QVERIFY(topic->toPlainText().contains("Modem-to-Modem Connect"));
+        QVERIFY(topic->toPlainText().contains("Verbindung von Modem zu Modem"));
+        // What a language lacks (here the style sheet every page links to) is read in English.
+        const QVariant sheet = topic->loadResource(QTextDocument::StyleSheetResource, QUrl("qrc:/help/de/help.css"));
+        QVERIFY(!sheet.toByteArray().isEmpty());
+        QVERIFY(topic->loadResource(QTextDocument::HtmlResource, QUrl("qrc:/help/de/no_such_page.html")).isNull());
     }
 
     // The desktop's language as a German desktop sets it: LANG alone, or
