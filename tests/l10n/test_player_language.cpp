@@ -309,6 +309,9 @@ private slots:
         s.CurrentPlayer = 0;
         s.TurnScore = 2150;
         QCOMPARE(BankSentence(s), std::string("Ann sichert 2150, gesamt 2150."));
+        // A name is put in as typed: its own "%2" is no placeholder.
+        s.Players[0].Name = "50%2 %1";
+        QCOMPARE(BankSentence(s), std::string("50%2 %1 sichert 2150, gesamt 2150."));
         QDialogButtonBox box(QDialogButtonBox::Cancel | QDialogButtonBox::Yes);
         QCOMPARE(box.button(QDialogButtonBox::Cancel)->text().remove('&'), QString("Abbrechen"));
         QCOMPARE(box.button(QDialogButtonBox::Yes)->text().remove('&'), QString("Ja"));
