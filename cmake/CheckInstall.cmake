@@ -173,10 +173,21 @@ foreach(page contents.html rules.html main_screen.html players_dialog.html
   endif()
 endforeach()
 
+# The languages Kestro speaks: a catalogue, a manual page and the help pages
+# for each.
+foreach(language de fr es)
+  foreach(file share/locale/${language}/LC_MESSAGES/kestro.mo share/man/${language}/man6/kestro.6.gz
+               share/doc/kestro/help/${language}/contents.html share/doc/kestro/help/${language}/rules.html)
+    if(NOT EXISTS "${root}/${file}")
+      fail("${file} is missing")
+    endif()
+  endforeach()
+endforeach()
+
 # Nothing of the build besides (libraries, headers, test programs).
 file(GLOB_RECURSE installed LIST_DIRECTORIES false RELATIVE "${STAGE}" "${STAGE}/*")
 foreach(file IN LISTS installed)
-  if(NOT file MATCHES "^usr/(games/kestro$|${LINE_IO_DIR}/kestro_line_io\\.so$|share/applications/|share/icons/|share/metainfo/|share/man/man6/kestro\\.6\\.gz$|share/doc-base/kestro$|share/doc/kestro/)")
+  if(NOT file MATCHES "^usr/(games/kestro$|${LINE_IO_DIR}/kestro_line_io\\.so$|share/applications/|share/icons/|share/metainfo/|share/man/(|[a-z][a-z]/)man6/kestro\\.6\\.gz$|share/locale/[a-z][a-z]/LC_MESSAGES/kestro\\.mo$|share/doc-base/kestro$|share/doc/kestro/)")
     fail("unexpected file installed: ${file}")
   endif()
 endforeach()

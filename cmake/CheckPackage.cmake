@@ -87,6 +87,32 @@ else()
   fail("no usr/share/applications/org.example.kestro.desktop")
 endif()
 
+# The languages Kestro speaks: their catalogues, and their names in the menu
+# entry and the AppStream entry.
+foreach(language de fr es)
+  if(NOT EXISTS "${root}/usr/share/locale/${language}/LC_MESSAGES/kestro.mo")
+    fail("no usr/share/locale/${language}/LC_MESSAGES/kestro.mo")
+  endif()
+  if(EXISTS "${entry}")
+    file(READ "${entry}" entry_text)
+    foreach(key Comment GenericName)
+      if(NOT entry_text MATCHES "\n${key}\\[${language}\\]=")
+        fail("the menu entry has no ${key}[${language}]")
+      endif()
+    endforeach()
+  endif()
+  if(metainfo)
+    file(READ "${metainfo}" metainfo_text)
+    if(NOT metainfo_text MATCHES "<summary xml:lang=\"${language}\">" OR
+       NOT metainfo_text MATCHES "<p xml:lang=\"${language}\">")
+      fail("the AppStream entry has no summary or description in ${language}")
+    endif()
+  endif()
+  if(NOT EXISTS "${root}/usr/share/man/${language}/man6/kestro.6.gz")
+    fail("no manual page in ${language}")
+  endif()
+endforeach()
+
 # dpkg-shlibdeps finds the Qt libraries the program links, and those of modem
 # play's line I/O module (Qt Network, Qt SerialPort), which the program loads.
 execute_process(COMMAND ${dpkg_deb_PROGRAM} -f ${deb} Depends OUTPUT_VARIABLE depends

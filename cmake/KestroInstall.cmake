@@ -30,8 +30,8 @@ if(CMAKE_OBJCOPY)
 endif()
 # The menu entry and the AppStream entry are named after Kestro's AppStream id,
 # org.example.kestro (the homepage's name reversed, all lowercase).
-install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# Both carry every language's names (cmake/KestroTranslations.cmake).
+install(FILES ${KESTRO_DESKTOP_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/desktop/kestro.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 # The same icon as PNGs at the icon theme's fixed sizes, for menus and docks that
@@ -56,11 +56,15 @@ foreach(size 16 22 24 32 48 64 128 256)
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()
 add_custom_target(kestro_icons ALL DEPENDS ${kestro_icon_pngs})
-add_dependencies(kestro kestro_icons)
-install(FILES ${PROJECT_SOURCE_DIR}/desktop/org.example.kestro.metainfo.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+add_dependencies(kestro kestro_icons kestro_catalogues)
+install(FILES ${KESTRO_METAINFO_FILE} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${KESTRO_HELP_PAGES}
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro/help)
+foreach(page ${KESTRO_TRANSLATED_HELP_PAGES})
+  get_filename_component(folder ${page} DIRECTORY)
+  get_filename_component(language ${folder} NAME)
+  install(FILES ${page} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro/help/${language})
+endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro)
 # The help pages registered with the system's documentation index.
@@ -84,6 +88,13 @@ kestro_gzip(${PROJECT_SOURCE_DIR}/packaging/kestro.6 kestro.6.gz)
 kestro_gzip(${PROJECT_SOURCE_DIR}/packaging/changelog changelog.gz)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/kestro.6.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+# The manual page in the languages the game speaks: its name line, what the
+# game is, and where the rest is told.
+foreach(language ${KESTRO_LANGUAGES})
+  kestro_gzip(${PROJECT_SOURCE_DIR}/packaging/man/kestro.${language}.6 kestro.${language}.6.gz)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/kestro.${language}.6.gz
+          DESTINATION ${CMAKE_INSTALL_MANDIR}/${language}/man6 RENAME kestro.6.gz)
+endforeach()
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kestro)
 

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 packages=(g++ cmake make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libbenchmark-dev fonts-liberation2 libqt6svg6 dpkg-dev locales
-          lintian appstream desktop-file-utils man-db
+          lintian appstream desktop-file-utils man-db gettext qt6-translations-l10n
           xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-gi
           orca speech-dispatcher openbox xdotool iproute2 nftables
           libavahi-client-dev avahi-daemon mount)

@@ -4,6 +4,7 @@
 #include "game/qt/application_style.h"
 #include "game/qt/file_saved_game_store.h"
 #include "game/qt/main_window.h"
+#include "game/qt/player_language.h"
 #include "settings/qt/qt_settings_store.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Kestro");
+    kestro::StartPlayerLanguage(kestro::CatalogueFolderFor(QCoreApplication::applicationDirPath()));
     kestro::SetApplicationStyle();
     kestro::SetApplicationFont();
     QApplication::setWindowIcon(kestro::ApplicationIcon());

@@ -12,6 +12,7 @@
 #include "dialogs/splash_form.h"
 #include "dialogs/qt/splash_window.h"
 #include "game/qt/application_font.h"
+#include "game/qt/board_widgets.h"
 #include "game/qt/main_window.h"
 #include "game/saved_game.h"
 #include "game/virtual_clock.h"
@@ -23,6 +24,12 @@
 #include "settings/memory_settings_store.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QComboBox>
 #include <QAbstractItemView>
 #include <QDir>
@@ -36,8 +43,10 @@
 #include <array>
 #include <deque>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include "game/qt/player_language.h"
 
 namespace {
 
@@ -90,6 +99,8 @@ struct Scene {
     std::function<void(PlayersDialog&)> seat;
     // Builds the scene's state and returns the widget to picture.
     std::function<QWidget*(Stage&)> build;
+    // False where names are long on purpose, to show them giving way.
+    bool namesFit = true;
 };
 
 // Sets a row as a user would: the dialog listens to edits and choices, not to setters.
@@ -563,7 +574,7 @@ const std::array<Scene, 29> kScenes = {{
     {"dropped_line_box.png", false, SeatTwoPeople, DroppedLineBox},
     {"board_focused_die.png", false, SeatTwoPeople, [](Stage& stage) { return FocusedDie(stage, false); }},
     {"board_focused_die_dark.png", false, SeatTwoPeople, [](Stage& stage) { return FocusedDie(stage, true); }},
-    {"board_eight_long_names.png", false, SeatEightLongNames, LongNamesContinueOffered},
+    {"board_eight_long_names.png", false, SeatEightLongNames, LongNamesContinueOffered, false},
     {"messages_dialog.png", false, {}, MessagesDialog},
     {"colors_dialog.png", false, {}, ColorsDialog},
     {"colors_dialog_dark_list_open.png", false, {}, ColorsDialogWithAListOpen},
@@ -580,8 +591,83 @@ const std::array<Scene, 29> kScenes = {{
     {"modem_boards.png", false, SeatTwoPeople, ModemBoards},
 }};
 
+// A control's text as drawn, without its access key's mark.
+QString Shown(QString text)
+{
+    text.replace(QLatin1String("&&"), QLatin1String("\x01"));
+    text.remove('&');
+    text.replace(QLatin1Char('\x01'), QLatin1Char('&'));
+    return text;
+}
+
+// The texts of `root` and its controls that do not fit their place: a label's,
+// a button's or a check box's text wider than the control, a list entry wider
+// than its list, a board label that had to end in "...".
+QStringList TextsCutOff(QWidget* root)
+{
+    QStringList cut;
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    auto report = [&](QWidget* w, const QString& text, int needed, int room) {
+        cut << QString("%1 \"%2\" needs %3 px, has %4").arg(w->objectName(), text).arg(needed).arg(room);
+    };
+    for (QWidget* w : widgets) {
+        if (!w->isVisibleTo(root) && w != root) continue;
+        if (auto* fitting = qobject_cast<kestro::FittingLabel*>(w)) {
+            const QString text = fitting->text();
+            if (!text.isEmpty() && fitting->shownText() != text) report(w, text, 0, fitting->width());
+        } else if (auto* label = qobject_cast<QLabel*>(w)) {
+            const QString text = Shown(label->text());
+            if (text.isEmpty() || Qt::mightBeRichText(text) || label->pixmap().isNull() == false) continue;
+            const int room = label->contentsRect().width() - 2 * label->margin() - std::max(0, label->indent());
+            if (label->wordWrap()) {
+                if (label->heightForWidth(label->width()) > label->height())
+                    report(w, text, label->heightForWidth(label->width()), label->height());
+            } else {
+                int needed = 0;
+                for (const QString& line : text.split('\n'))
+                    needed = std::max(needed, label->fontMetrics().horizontalAdvance(line));
+                if (needed > room) report(w, text, needed, room);
+            }
+        } else if (auto* push = qobject_cast<QPushButton*>(w)) {
+            const QString text = Shown(push->text());
+            const int needed = push->fontMetrics().horizontalAdvance(text) +
+                               2 * push->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, push) / 2;
+            if (!text.isEmpty() && needed > push->width()) report(w, text, needed, push->width());
+        } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w)) {
+            auto* button = static_cast<QAbstractButton*>(w);
+            if (button->sizeHint().width() > button->width())
+                report(w, Shown(button->text()), button->sizeHint().width(), button->width());
+        } else if (auto* group = qobject_cast<QGroupBox*>(w)) {
+            const int needed = group->fontMetrics().horizontalAdvance(Shown(group->title())) + 16;
+            if (needed > group->width()) report(w, group->title(), needed, group->width());
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            for (int i = 0; i < list->count(); ++i) {
+                const QString text = list->item(i)->text();
+                const int needed = list->fontMetrics().horizontalAdvance(text) + 8;
+                if (needed > list->viewport()->width()) report(w, text, needed, list->viewport()->width());
+            }
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                               QStyle::SC_ComboBoxEditField, combo);
+            // The entry shown; an open list is as wide as its widest entry.
+            const int i = combo->currentIndex();
+            if (i >= 0) {
+                const QString text = combo->itemText(i);
+                int needed = combo->fontMetrics().horizontalAdvance(text);
+                if (!combo->itemIcon(i).isNull()) needed += combo->iconSize().width() + 4;
+                if (needed > field.width()) report(w, text, needed, field.width());
+            }
+        }
+    }
+    return cut;
+}
+
 // Runs one scene in a fresh window and saves its picture; false when it failed.
-bool Shoot(const Scene& scene, const QDir& folder)
+// With `checkFit`, also false when a text of the pictured window is cut off.
+bool Shoot(const Scene& scene, const QDir& folder, bool checkFit)
 {
     auto random = std::make_unique<FixedRandomSource>();
     FixedRandomSource& dice = *random;
@@ -592,8 +678,12 @@ bool Shoot(const Scene& scene, const QDir& folder)
     window.host().setSplashEnabled(false);  // start-up would wait for it; splash.png draws it
     Stage stage{window, dice, nullptr, {}, {}, {}, {}};
     QPixmap picture;
+    QStringList cut;
     auto take = [&] {
-        if (QWidget* widget = scene.build(stage)) picture = widget->grab();
+        if (QWidget* widget = scene.build(stage)) {
+            picture = widget->grab();
+            if (checkFit && scene.namesFit) cut = TextsCutOff(widget);
+        }
     };
     window.host().setPlayersDialogDriver([&](PlayersDialog& dialog) {
         if (scene.seat) scene.seat(dialog);
@@ -619,20 +709,32 @@ bool Shoot(const Scene& scene, const QDir& folder)
         return false;
     }
     std::printf("%s (%dx%d)\n", qPrintable(path), picture.width(), picture.height());
-    return true;
+    for (const QString& text : cut) std::fprintf(stderr, "screenshots: %s: cut off: %s\n", scene.file, qPrintable(text));
+    return cut.isEmpty();
 }
 
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: screenshots <output folder>\n");
+    // screenshots <output folder> [<language> [--check-fit]]
+    if (argc < 2 || argc > 4 || (argc == 4 && std::strcmp(argv[3], "--check-fit") != 0)) {
+        std::fprintf(stderr, "usage: screenshots <output folder> [<language> [--check-fit]]\n");
         return 2;
+    }
+    const bool checkFit = argc == 4;
+    // In another language: the build tree's catalogues, chosen as a desktop in
+    // that language chooses them.
+    if (argc >= 3) {
+        qputenv("LANGUAGE", argv[2]);
+        const QByteArray lang = qgetenv("LANG");
+        if (qEnvironmentVariableIsEmpty("LC_ALL") && (lang.isEmpty() || lang == "C" || lang == "POSIX"))
+            qputenv("LC_ALL", "C.UTF-8");
     }
     QApplication app(argc, argv);
     // Set up as main.cpp does.
     QApplication::setApplicationName("Kestro");
+    kestro::StartPlayerLanguage(QStringLiteral(KESTRO_BUILD_LOCALE_DIR));
     kestro::SetApplicationFont();
 
     const QDir folder(QString::fromLocal8Bit(argv[1]));
@@ -641,6 +743,6 @@ int main(int argc, char* argv[])
         return 1;
     }
     int failures = 0;
-    for (const Scene& scene : kScenes) failures += Shoot(scene, folder) ? 0 : 1;
+    for (const Scene& scene : kScenes) failures += Shoot(scene, folder, checkFit) ? 0 : 1;
     return failures == 0 ? 0 : 1;
 }

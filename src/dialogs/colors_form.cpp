@@ -2,14 +2,15 @@
 
 #include "game/kestro_game.h"
 #include "game/text.h"
+#include "game/translation.h"
 
 namespace kestro {
 
 const std::array<const char*, kColorCount> kColorListLabels = {
-    "&Roll Again Dice:", "Al&most Dead Dice:", "&Dead Dice:",        "D&ice Dots:",
-    "Dice C&olumn Hdr:", "&Screen:",           "&Continue Message:", "&Kestro Message:",
-    "&Winner Message:",  "Score &Box:",        "C&urrent Player:",   "Total Score Line&:",
-    "Player &Numbers:",  "&Player Names:",     "Pla&yer Scores:",
+    N_("&Roll Again Dice:"), N_("Al&most Dead Dice:"), N_("&Dead Dice:"),        N_("D&ice Dots:"),
+    N_("Dice C&olumn Hdr:"), N_("&Screen:"),           N_("&Continue Message:"), N_("&Kestro Message:"),
+    N_("&Winner Message:"),  N_("Score &Box:"),        N_("C&urrent Player:"),   N_("Total Score Line&:"),
+    N_("Player &Numbers:"),  N_("&Player Names:"),     N_("Pla&yer Scores:"),
 };
 
 namespace {
@@ -21,22 +22,17 @@ enum List : int {
     kTotalScore, kPlayerNumbers, kPlayerNames, kPlayerScores,
 };
 
-const char* const kDiceConflict =
-    "Cannot change to this color as it conflicts with another object.  (The following four objects must "
-    "have different colors:  Roll Again Dice, Almost Dead Dice, Dead Dice, and Dice Dots).";
-const char* const kScreenObjectConflict =
-    "The color of this object must be different than the color of the Screen object.";
-const char* const kScreenConflict =
-    "Cannot change to this color as it conflicts with another object.  (The Screen object must have a "
+const char* const kDiceConflict = N_("Cannot change to this color as it conflicts with another object.  (The following four objects must "
+    "have different colors:  Roll Again Dice, Almost Dead Dice, Dead Dice, and Dice Dots).");
+const char* const kScreenObjectConflict = N_("The color of this object must be different than the color of the Screen object.");
+const char* const kScreenConflict = N_("Cannot change to this color as it conflicts with another object.  (The Screen object must have a "
     "different color than the following four objects:  Dice Column, Continue Message, Kestro Message, and "
-    "Winner Message).";
-const char* const kScoreBoxConflict =
-    "Cannot change to this color as it conflicts with another object.  (The Score Box object must have a "
+    "Winner Message).");
+const char* const kScoreBoxConflict = N_("Cannot change to this color as it conflicts with another object.  (The Score Box object must have a "
     "different color than the following five objects:  Current Player, Total Score Line, Player Numbers, "
-    "Player Names, and Player Scores).";
-const char* const kCurrentPlayerNamesConflict = "The Current Player color and Player Name color cannot be the same.";
-const char* const kScoreBoxObjectConflict =
-    "The color of this object must be different than the color of the Score Box object.";
+    "Player Names, and Player Scores).");
+const char* const kCurrentPlayerNamesConflict = N_("The Current Player color and Player Name color cannot be the same.");
+const char* const kScoreBoxObjectConflict = N_("The color of this object must be different than the color of the Score Box object.");
 
 bool ValidIndex(int index) { return index >= 0 && index < kColorCount; }
 
@@ -80,7 +76,7 @@ void ColorsForm::FillColorsComboBoxes()
 {
     for (ColorList& list : lists_) {
         list.items.clear();
-        for (const PaletteEntry& entry : kPalette) list.items.emplace_back(entry.name);
+        for (const PaletteEntry& entry : kPalette) list.items.emplace_back(Tr(entry.name));
     }
 }
 
@@ -137,10 +133,10 @@ void ColorsForm::Refuse(int k, const char* message)
 {
     Host& host = game_.host();
     if (game_.state().ModemGame) {
-        game_.ShowModemSystemMessage(message);  // brings up the Modem Messages window
+        game_.ShowModemSystemMessage(Tr(message));  // brings up the Modem Messages window
         host.LetEventsRun();
     } else {
-        host.ShowMessage(message, kConflictTitle, MessageButtons::Ok, MessageIcon::Information);
+        host.ShowMessage(Tr(message), Tr(kConflictTitle), MessageButtons::Ok, MessageIcon::Information);
     }
     // Back to the accepted choice. It passed the rules when it was accepted, so it
     // is not checked again: a scheme edited by hand in the store may already break

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -34,7 +35,7 @@ struct ColorList {
 };
 
 // Title of the box that refuses a choice.
-inline constexpr const char* kConflictTitle = "Conflicting Colors";
+inline constexpr const char* kConflictTitle = N_("Conflicting Colors");
 
 class ColorsForm {
 public:

@@ -4,6 +4,7 @@
 #include "game/text.h"
 
 #include <algorithm>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -12,11 +13,6 @@ namespace {
 constexpr MessageListId kLists[] = {MessageListId::Continue, MessageListId::Kestro};
 
 // "Continue" or "Kestro", as the dialog's texts name a list.
-std::string ListWord(MessageListId list)
-{
-    return list == MessageListId::Continue ? "Continue" : "Kestro";
-}
-
 int FilledLines(const MessageLines& lines)
 {
     return int(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return !l.empty(); }));
@@ -27,7 +23,7 @@ int FilledLines(const MessageLines& lines)
 MessagesForm::MessagesForm(KestroGame& game) : game_(game)
 {
     for (const MessageListId list : kLists) Frame(list).lines = DefaultMessageLines(list);
-    winnerText_ = kDefaultWinnerMessage;
+    winnerText_ = DefaultWinnerMessage();
 }
 
 void MessagesForm::Load()
@@ -41,7 +37,8 @@ void MessagesForm::Load()
         MessageList& running = game_.state().messages.list(list);
         const MessageLines defaults = DefaultMessageLines(list);
         for (int i = 0; i < kMessageLines; ++i)
-            frame.lines[i] = settings.ReadSetting("Messages", MessageLineKey(list, i), defaults[i]);
+            frame.lines[i] = ShownMessageLine(
+                list, settings.ReadSetting("Messages", MessageLineKey(list, i), StoredMessageLine(list, defaults[i])));
         game_.ReportingErrors([&] {
             const int useAll = TextToInteger(settings.ReadSetting("Messages", MessageKey(list, "CheckBox"), "1"));
             if (useAll != 0 && useAll != 1) throw KestroError::SubscriptOutOfRange();
@@ -59,7 +56,7 @@ void MessagesForm::Load()
                 TextToBool(settings.ReadSetting("Messages", MessageKey(list, "IsRandom"), "True"));
         });
     }
-    winnerText_ = settings.ReadSetting("Messages", "WinnerMessage", kDefaultWinnerMessage);
+    winnerText_ = ShownWinnerMessage(settings.ReadSetting("Messages", "WinnerMessage", kDefaultWinnerMessage));
 
     loading_ = false;
     game_.host().SetBusyPointer(false);
@@ -113,18 +110,21 @@ void MessagesForm::ShowBlankMessage(const std::string& text)
     if (game_.state().ModemGame)
         game_.ShowModemSystemMessage(text);
     else
-        game_.host().ShowMessage(text, "Message cannot be blank", MessageButtons::Ok,
+        game_.host().ShowMessage(text, Tr("Message cannot be blank"), MessageButtons::Ok,
                                  MessageIcon::Information);
 }
 
 void MessagesForm::ClickAdd(MessageListId list)
 {
-    const std::string word = ListWord(list);
-    const std::string text =
-        game_.host().InputBox("Enter the new " + word + " Message:", "New " + word + " Message", "");
+    const bool isContinue = list == MessageListId::Continue;
+    const std::string text = game_.host().InputBox(
+        isContinue ? Tr("Enter the new Continue Message:") : Tr("Enter the new Kestro Message:"),
+        isContinue ? Tr("New Continue Message") : Tr("New Kestro Message"), "");
     if (text.empty()) {
-        ShowBlankMessage("New " + word +
-                         " Message cannot be blank (if you clicked the Cancel button, disregard this message).");
+        ShowBlankMessage(isContinue ? Tr("New Continue Message cannot be blank (if you clicked the Cancel button, "
+                                         "disregard this message).")
+                                    : Tr("New Kestro Message cannot be blank (if you clicked the Cancel button, "
+                                         "disregard this message)."));
         return;
     }
     MessagesFrame& frame = Frame(list);
@@ -138,13 +138,15 @@ void MessagesForm::ClickEdit(MessageListId list)
 {
     MessagesFrame& frame = Frame(list);
     if (frame.selected < 0) return;
-    const std::string word = ListWord(list);
-    const std::string text = game_.host().InputBox("Enter the new " + word + " Message:",
-                                                   "Edit " + word + " Message",
-                                                   frame.lines[frame.selected]);
+    const bool isContinue = list == MessageListId::Continue;
+    const std::string text = game_.host().InputBox(
+        isContinue ? Tr("Enter the new Continue Message:") : Tr("Enter the new Kestro Message:"),
+        isContinue ? Tr("Edit Continue Message") : Tr("Edit Kestro Message"), frame.lines[frame.selected]);
     if (text.empty()) {
-        ShowBlankMessage(word +
-                         " Message cannot be blank (if you clicked the Cancel button, disregard this message).");
+        ShowBlankMessage(isContinue ? Tr("Continue Message cannot be blank (if you clicked the Cancel button, "
+                                         "disregard this message).")
+                                    : Tr("Kestro Message cannot be blank (if you clicked the Cancel button, "
+                                         "disregard this message)."));
         return;
     }
     frame.lines[frame.selected] = text;
@@ -156,7 +158,9 @@ void MessagesForm::ClickDelete(MessageListId list)
     if (frame.selected < 0) return;
     if (!game_.state().ModemGame) {
         const MessageAnswer answer = game_.host().ShowMessage(
-            "Are you sure you want to delete this " + ListWord(list) + " Message?", "Confirm Deletion",
+            list == MessageListId::Continue ? Tr("Are you sure you want to delete this Continue Message?")
+                                            : Tr("Are you sure you want to delete this Kestro Message?"),
+            Tr("Confirm Deletion"),
             MessageButtons::YesNo, MessageIcon::Question);
         if (answer != MessageAnswer::Yes) return;
     }
@@ -174,7 +178,7 @@ void MessagesForm::ClickDefaults()
         ClickUseAll(list, true);
         ClickRandomOrder(list);
     }
-    ChangeWinnerText(kDefaultWinnerMessage);
+    ChangeWinnerText(DefaultWinnerMessage());
 }
 
 void MessagesForm::ApplyList(MessageListId list)
@@ -184,7 +188,7 @@ void MessagesForm::ApplyList(MessageListId list)
     MessageList& running = game_.state().messages.list(list);
 
     for (int i = 0; i < kMessageLines; ++i) {
-        settings.WriteSetting("Messages", MessageLineKey(list, i), frame.lines[i]);
+        settings.WriteSetting("Messages", MessageLineKey(list, i), StoredMessageLine(list, frame.lines[i]));
         running.lines[i] = frame.lines[i];
     }
     settings.WriteSetting("Messages", MessageKey(list, "CheckBox"), frame.useAll ? "1" : "0");
@@ -208,8 +212,8 @@ void MessagesForm::ClickApply()
     applyEnabled_ = false;
     for (const MessageListId list : kLists) ApplyList(list);
 
-    if (winnerText_.empty()) winnerText_ = kDefaultWinnerMessage;
-    game_.settings().WriteSetting("Messages", "WinnerMessage", winnerText_);
+    if (winnerText_.empty()) winnerText_ = DefaultWinnerMessage();
+    game_.settings().WriteSetting("Messages", "WinnerMessage", StoredWinnerMessage(winnerText_));
     GameState& state = game_.state();
     state.messages.WinnerMessageText = winnerText_;
 

@@ -2,23 +2,25 @@
 
 #include "game/kestro_game.h"
 #include "game/text.h"
+#include "game/score_wording.h"
+#include "game/translation.h"
 
 namespace kestro {
 
 const std::array<const char*, kMaxPlayers> kPlayerRowCaptions = {
-    "Player &One:",  "Player &Two:", "Player Th&ree:", "Player &Four:",
-    "Player F&ive:", "Player &Six:", "Player S&even:", "Player Ei&ght:"};
+    N_("Player &One:"),  N_("Player &Two:"), N_("Player Th&ree:"), N_("Player &Four:"),
+    N_("Player F&ive:"), N_("Player &Six:"), N_("Player S&even:"), N_("Player Ei&ght:")};
 
 namespace {
 const std::array<const char*, kMaxPlayers> kDefaultNames = {
-    "Player One", "Computer", "(Blank3)", "(Blank4)", "(Blank5)", "(Blank6)", "(Blank7)", "(Blank8)"};
+    N_("Player One"), N_("Computer"), N_("(Blank3)"), N_("(Blank4)"), N_("(Blank5)"), N_("(Blank6)"), N_("(Blank7)"), N_("(Blank8)")};
 } // namespace
 
 PlayersForm::PlayersForm(KestroGame& game) : game_(game)
 {
     // Until the store is read, the form holds the defaults.
     for (int r = 0; r < kMaxPlayers; ++r) {
-        rows_[r].name = kDefaultNames[r];
+        rows_[r].name = Tr(kDefaultNames[r]);
         rows_[r].kind = r == 0 ? kHuman : kComputer;
     }
 }
@@ -37,7 +39,7 @@ void PlayersForm::Load()
     });
     for (int r = 0; r < kMaxPlayers; ++r) {
         game_.ReportingErrors([&] {
-            ChangeName(r, settings.ReadSetting("Players", PlayerNameKey(r + 1), kDefaultNames[r]));
+            ChangeName(r, settings.ReadSetting("Players", PlayerNameKey(r + 1), Tr(kDefaultNames[r])));
         });
         game_.ApplySetting("Players", PlayerKindKey(r + 1), r == 0 ? "0" : "1", std::to_string(rows_[r].kind),
                            [&](const std::string& text) {
@@ -81,8 +83,8 @@ void PlayersForm::ClickOk()
 {
     for (int r = 0; r < kMaxPlayers; ++r) {
         if (rows_[r].name.empty()) {
-            game_.host().ShowMessage("Player #" + std::to_string(r + 1) + " cannot be blank.",
-                                     "All players must have a name", MessageButtons::Ok,
+            game_.host().ShowMessage(Tr("Player #%1 cannot be blank.", r + 1),
+                                     Tr("All players must have a name"), MessageButtons::Ok,
                                      MessageIcon::Information);
             return;
         }
@@ -141,8 +143,7 @@ void PlayersForm::SeatPlayers()
         state.timer(TimerId::Computer).SetEnabled(true);
     }
     for (int j = 0; j < count; ++j) box.lblPlayer[j] = state.Players[j].Name;
-    box.lblTotalScore1 =
-        "( " + state.Players[state.CurrentPlayer].Name + "'s total score if current score is taken:";
+    box.lblTotalScore1 = TotalScoreWording(state.Players[state.CurrentPlayer].Name);
 }
 
 void PlayersForm::ClickModem()

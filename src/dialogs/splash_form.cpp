@@ -3,6 +3,7 @@
 #include "game/kestro_game.h"
 
 #include <algorithm>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -73,7 +74,7 @@ void SplashForm::Tick()
         ++SplashStep;
     } else if (SplashStep == kDiceCount - 1) {
         dieVisible[SplashStep] = true;
-        pointsText = std::to_string(SplashPoints) + kSplashPointsSuffix;
+        pointsText = std::to_string(SplashPoints) + Tr(kSplashPointsSuffix.c_str());
         pointsVisible = true;
         tmrSplash.SetInterval(kSplashPointsInterval);
         ++SplashStep;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -23,7 +24,7 @@ struct ShowcaseRoll {
 inline constexpr int kShowcaseRollCount = 39;
 inline constexpr int kSplashFirstInterval = 100;   // ms between the dice appearing
 inline constexpr int kSplashPointsInterval = 2500;  // ms the last frame stays up
-inline const std::string kSplashPointsSuffix = "   Points   ! !";
+inline const std::string kSplashPointsSuffix = N_("   Points   ! !");
 
 // Rows 1..39 at 0..38: a triple in positions 1..3, three more dice in 4..6.
 const std::array<ShowcaseRoll, kShowcaseRollCount>& ShowcaseRolls();

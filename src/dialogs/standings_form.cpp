@@ -2,13 +2,14 @@
 
 #include "game/kestro_game.h"
 #include "game/text.h"
+#include "game/translation.h"
 
 namespace kestro {
 
 namespace {
-const std::array<const char*, kMaxPlayers> kPlaces = {"1st Place:", "2nd Place:", "3rd Place:",
-                                                      "4th Place:", "5th Place:", "6th Place:",
-                                                      "7th Place:", "8th Place:"};
+const std::array<const char*, kMaxPlayers> kPlaces = {N_("1st Place:"), N_("2nd Place:"), N_("3rd Place:"),
+                                                      N_("4th Place:"), N_("5th Place:"), N_("6th Place:"),
+                                                      N_("7th Place:"), N_("8th Place:")};
 } // namespace
 
 float CentredStandingsLeft(int screenWidthTwips) { return (screenWidthTwips - kStandingsWidthTwips) / 2.0f; }
@@ -47,21 +48,21 @@ void StandingsForm::Load()
     gameOver_ = game_.state().GameOverStandings;
     SetPlayersInStandingOrder();
     if (gameOver_) {
-        caption_ = "GAME OVER";
+        caption_ = Tr("GAME OVER");
         const auto ranked = RankPlayers(game_.state().Players);
-        winnerText_ = (ranked.empty() ? std::string() : ranked[0].Name) + " is the WINNER !!";
+        winnerText_ = Tr("%1 is the WINNER !!", ranked.empty() ? std::string() : ranked[0].Name);
         refreshLeft_ = 2500;
-        refreshCaption_ = "&Yes";
+        refreshCaption_ = Tr("&Yes");
         closeLeft_ = 3600;
-        closeCaption_ = "&No";
+        closeCaption_ = Tr("&No");
         game_.state().PlayAgain = true;
     } else {
-        caption_ = "Player Standings";
-        winnerText_ = "*** Current Player Standings ***";
+        caption_ = Tr("Player Standings");
+        winnerText_ = Tr("*** Current Player Standings ***");
         refreshLeft_ = 1290;
-        refreshCaption_ = "&Update";
+        refreshCaption_ = Tr("&Update");
         closeLeft_ = 2460;
-        closeCaption_ = "&Close";
+        closeCaption_ = Tr("&Close");
     }
     host.SetBusyPointer(false);
 }
@@ -72,7 +73,7 @@ void StandingsForm::SetPlayersInStandingOrder()
     const std::vector<PlayerRecord> ranked = RankPlayers(state.Players);
     for (int k = 0; k < kMaxPlayers; ++k) {
         StandingsRow& row = rows_[k];
-        row.place = kPlaces[k];
+        row.place = Tr(kPlaces[k]);
         row.visible = k < int(ranked.size());
         if (!row.visible) continue;
         row.name = ranked[k].Name;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "translation.h"
 
 namespace kestro {
 
@@ -20,7 +21,7 @@ bool SeatExists(const GameState& state, int seat) { return seat >= 0 && seat < i
 
 std::string NameOf(const GameState& state, int seat)
 {
-    return SeatExists(state, seat) ? Trimmed(state.Players[seat].Name) : std::string("Nobody");
+    return SeatExists(state, seat) ? Trimmed(state.Players[seat].Name) : Tr("Nobody");
 }
 
 std::string CurrentName(const GameState& state) { return NameOf(state, state.CurrentPlayer); }
@@ -57,7 +58,7 @@ int DiceToThrow(const GameState& state)
                              [](const Die& die) { return die.state == DieState::RollAgain; }));
 }
 
-std::string DiceWord(int count) { return std::to_string(count) + (count == 1 ? " die" : " dice"); }
+std::string DiceWord(int count) { return TrN("%1 die", "%1 dice", count); }
 
 // The banner's words as the close of a sentence.
 std::string BannerClose(const GameState& state)
@@ -77,77 +78,75 @@ std::string ThrowSentence(const GameState& state)
 {
     const int thrown = Thrown(state);
     const int setAside = SetAsideThisThrow(state);
-    static constexpr const char* kAll[] = {"", "it scores", "both score", "all three score",
-                                           "all four score", "all five score", "all six score"};
-    std::string sentence = CurrentName(state) + " throws " +
-                           Faces(state, [](int) { return true; }) + ": ";
-    if (setAside == thrown)
-        sentence += kAll[std::clamp(thrown, 0, kDiceCount)];
-    else
-        sentence += Faces(state, [&](int i) { return state.board.dice[i].kept; }) + " set aside";
-    sentence += ", turn " + std::to_string(state.TurnScore);
-    if (state.ResetDiceOnRoll) sentence += ", hot dice";
+    static constexpr const char* kAll[] = {"", N_("it scores"), N_("both score"), N_("all three score"),
+                                           N_("all four score"), N_("all five score"), N_("all six score")};
+    const char* all = kAll[std::clamp(thrown, 0, kDiceCount)];
+    const std::string scored = setAside != thrown ? Tr("%1 set aside", Faces(state, [&](int i) { return state.board.dice[i].kept; }))
+                               : *all           ? Tr(all)
+                                                : std::string();
+    // TRANSLATORS: %1 a name, %2 the faces thrown ("1 2 5"), %3 what scored.
+    std::string sentence = Tr("%1 throws %2: %3", CurrentName(state), Faces(state, [](int) { return true; }), scored);
+    sentence += Tr(", turn %1", state.TurnScore);
+    if (state.ResetDiceOnRoll) sentence += Tr(", hot dice");
     const bool onBoard = SeatExists(state, state.CurrentPlayer) && state.Players[state.CurrentPlayer].Score >= 1000;
-    if (!onBoard && state.TurnScore < 1000) sentence += ", 1000 needed to bank";
+    if (!onBoard && state.TurnScore < 1000) sentence += Tr(", 1000 needed to bank");
     return sentence + "." + (state.ResetDiceOnRoll ? BannerClose(state) : "");
 }
 
 std::string BustSentence(const GameState& state)
 {
-    std::string sentence = CurrentName(state) + " throws " + Faces(state, [](int) { return true; }) + ": bust, ";
     const int count = std::max<int>(state.PlayerCount, 1);
     const int next = state.CurrentPlayer >= count - 1 ? 0 : state.CurrentPlayer + 1;
-    if (next == state.FinalRoundPlayer)
-        sentence += "the game is over.";
-    else
-        sentence += "turn passes to " + NameOf(state, next) + ".";
+    const std::string thrown = Faces(state, [](int) { return true; });
+    std::string sentence = next == state.FinalRoundPlayer
+                               ? Tr("%1 throws %2: bust, the game is over.", CurrentName(state), thrown)
+                               : Tr("%1 throws %2: bust, turn passes to %3.", CurrentName(state), thrown,
+                                    NameOf(state, next));
     return sentence + BannerClose(state);
 }
 
 std::string DieMovedSentence(const GameState& state, int die)
 {
-    std::string described = DescribeDie(die, state.board.dice[die]);
-    if (!AtThisMachine(state, state.CurrentPlayer)) {
-        described[0] = 'd';
-        described = CurrentName(state) + " moves " + described;
-    }
-    return described + ". Turn " + std::to_string(state.TurnScore) + ".";
+    const std::string described =
+        AtThisMachine(state, state.CurrentPlayer)
+            ? DescribeDie(die, state.board.dice[die])
+            : Tr("%1 moves %2", CurrentName(state), DescribeDieInSentence(die, state.board.dice[die]));
+    return described + Tr(". Turn %1.", state.TurnScore);
 }
 
 std::string BankSentence(const GameState& state)
 {
     const int total = SeatExists(state, state.CurrentPlayer) ? state.Players[state.CurrentPlayer].Score : 0;
-    return CurrentName(state) + " banks " + std::to_string(state.TurnScore) + ", total " + std::to_string(total) + ".";
+    return Tr("%1 banks %2, total %3.", CurrentName(state), state.TurnScore, total);
 }
 
 std::string TakeOverSentence(const GameState& state)
 {
-    return CurrentName(state) + " takes over " + std::to_string(state.TurnScore) + " with Continue.";
+    return Tr("%1 takes over %2 with Continue.", CurrentName(state), state.TurnScore);
 }
 
 std::string TurnSentence(const GameState& state)
 {
-    std::string sentence = AtThisMachine(state, state.CurrentPlayer) ? CurrentName(state) + ", your turn."
-                                                                     : CurrentName(state) + "'s turn.";
+    std::string sentence = AtThisMachine(state, state.CurrentPlayer) ? Tr("%1, your turn.", CurrentName(state))
+                                                                     : Tr("%1's turn.", CurrentName(state));
     if (state.ContinueOffered)
-        sentence += " Continue possible: " + std::to_string(state.TurnScore) + " points, " +
-                    DiceWord(DiceToThrow(state)) + ".";
-    if (state.FinalRoundPlayer != -1) sentence += " Final round.";
+        sentence += Tr(" Continue possible: %1 points, %2.", state.TurnScore, DiceWord(DiceToThrow(state)));
+    if (state.FinalRoundPlayer != -1) sentence += Tr(" Final round.");
     return sentence;
 }
 
 std::string BoardSentence(const GameState& state)
 {
-    if (state.Players.empty()) return "No game is seated.";
+    if (state.Players.empty()) return Tr("No game is seated.");
     std::string sentence;
     for (int seat = 0; seat < int(state.Players.size()) && seat < std::max<int>(state.PlayerCount, 1); ++seat) {
         if (!sentence.empty()) sentence += ", ";
-        sentence += NameOf(state, seat) + " " + std::to_string(state.Players[seat].Score);
-        if (seat == state.CurrentPlayer) sentence += " to play";
+        sentence += seat == state.CurrentPlayer ? Tr("%1 %2 to play", NameOf(state, seat), state.Players[seat].Score)
+                                                : NameOf(state, seat) + " " + std::to_string(state.Players[seat].Score);
     }
-    sentence += "; turn score " + std::to_string(state.TurnScore) + "; " + DiceWord(DiceToThrow(state)) + " free";
-    if (state.ContinueOffered) sentence += "; Continue possible";
-    if (state.FinalRoundPlayer != -1) sentence += "; final round";
+    sentence += Tr("; turn score %1; %2 free", state.TurnScore, DiceWord(DiceToThrow(state)));
+    if (state.ContinueOffered) sentence += Tr("; Continue possible");
+    if (state.FinalRoundPlayer != -1) sentence += Tr("; final round");
     return sentence + ".";
 }
 

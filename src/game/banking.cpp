@@ -1,12 +1,13 @@
 // Banking the turn, the no-ties rule, the final round, and the Continue offer.
 #include "kestro_game.h"
+#include "translation.h"
 
 namespace kestro {
 
 namespace {
-const char* kNoTies =
+const char* kNoTies = N_(
     "This isn't Hockey or Soccer...  No tie games in the game of Kestro.  You must continue to "
-    "roll until you either pass the leader or lose your current score.";
+    "roll until you either pass the leader or lose your current score.");
 
 std::string WithoutTrailingBlanks(std::string text)
 {
@@ -57,7 +58,7 @@ bool KestroGame::ScorePoints()
     if (candidateKnown && s.FinalRoundPlayer != -1 && s.FinalRoundPlayer < int(s.Players.size()) &&
         candidate == s.Players[s.FinalRoundPlayer].Score) {
         if (!s.ModemGame) {
-            host_.ShowMessage(kNoTies, "No ties in Kestro!", MessageButtons::Ok, MessageIcon::Information);
+            host_.ShowMessage(Tr(kNoTies), Tr("No ties in Kestro!"), MessageButtons::Ok, MessageIcon::Information);
         } else if (IsLocalHuman(s, current)) {
             ShowModemSystemMessage(kNoTies);
             host_.LetEventsRun();
@@ -83,13 +84,14 @@ bool KestroGame::ScorePoints()
     std::string finalRoundBox;
     if (player.Score >= 15000 && s.FinalRoundPlayer == -1) {
         s.FinalRoundPlayer = int16_t(current);
-        const std::string text = WithoutTrailingBlanks(player.Name) +
-                                 " has just passed 15,000 points.  Each player will have one final try to win the game.";
+        const std::string text =
+            Tr("%1 has just passed 15,000 points.  Each player will have one final try to win the game.",
+               WithoutTrailingBlanks(player.Name));
         if (s.ModemGame) {
             ShowModemSystemMessage(text);
             host_.LetEventsRun();
         } else if (s.PlayerCount <= 1) {
-            host_.ShowMessage(text, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
+            host_.ShowMessage(text, Tr("FINAL ROUND!!"), MessageButtons::Ok, MessageIcon::Information);
         } else {
             finalRoundBox = text;
         }
@@ -125,7 +127,7 @@ bool KestroGame::ScorePoints()
         EngineTimer& computer = s.timer(TimerId::Computer);
         const bool computerWaits = computer.enabled();
         computer.SetEnabled(false);
-        host_.ShowMessage(finalRoundBox, "FINAL ROUND!!", MessageButtons::Ok, MessageIcon::Information);
+        host_.ShowMessage(finalRoundBox, Tr("FINAL ROUND!!"), MessageButtons::Ok, MessageIcon::Information);
         if (computerWaits && !ended_) computer.SetEnabled(true);
     }
     return true;

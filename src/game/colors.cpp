@@ -1,23 +1,24 @@
 #include "colors.h"
+#include "translation.h"
 
 namespace kestro {
 
 const std::array<PaletteEntry, kColorCount> kPalette = {{
-    {"White", 0xFFFFFF},
-    {"Light Red", 0x0000FF},
-    {"Dark Red", 0x000080},
-    {"Pink", 0xFF00FF},
-    {"Brown", 0x008080},
-    {"Yellow", 0x00FFFF},
-    {"Light Green", 0x00FF00},
-    {"Dark Green", 0x008000},
-    {"Teal", 0x808000},
-    {"Light Blue", 0xFF0000},
-    {"Dark Blue", 0x800000},
-    {"Purple", 0x800080},
-    {"Light Gray", 0xC0C0C0},
-    {"Dark Gray", 0x808080},
-    {"Black", 0x000000},
+    {N_("White"), 0xFFFFFF},
+    {N_("Light Red"), 0x0000FF},
+    {N_("Dark Red"), 0x000080},
+    {N_("Pink"), 0xFF00FF},
+    {N_("Brown"), 0x008080},
+    {N_("Yellow"), 0x00FFFF},
+    {N_("Light Green"), 0x00FF00},
+    {N_("Dark Green"), 0x008000},
+    {N_("Teal"), 0x808000},
+    {N_("Light Blue"), 0xFF0000},
+    {N_("Dark Blue"), 0x800000},
+    {N_("Purple"), 0x800080},
+    {N_("Light Gray"), 0xC0C0C0},
+    {N_("Dark Gray"), 0x808080},
+    {N_("Black"), 0x000000},
 }};
 
 const std::array<ColorSetting, kColorCount> kColorSettings = {{

@@ -1,6 +1,7 @@
 #include "dice.h"
 
 #include <algorithm>
+#include "translation.h"
 
 namespace kestro {
 
@@ -15,15 +16,34 @@ constexpr std::array<std::array<Point, 6>, 6> kPipPlaces = {{
 }};
 } // namespace
 
+namespace {
+
+std::string DieFaceWord(const Die& state)
+{
+    static constexpr std::array<const char*, 7> kFaces = {N_("blank"), N_("one"), N_("two"), N_("three"),
+                                                          N_("four"),  N_("five"), N_("six")};
+    return Tr(state.face >= 1 && state.face <= 6 ? kFaces[state.face] : kFaces[0]);
+}
+
+std::string DieStateWord(const Die& state)
+{
+    // TRANSLATORS: the state of one die, as a screen reader names it.
+    return state.state == DieState::RollAgain    ? Tr("free")
+           : state.state == DieState::AlmostDead ? Tr("set aside")
+                                                 : Tr("locked");
+}
+
+} // namespace
+
 std::string DescribeDie(int die, const Die& state)
 {
-    static constexpr std::array<const char*, 7> kFaces = {"blank", "one", "two", "three",
-                                                          "four",  "five", "six"};
-    const char* face = state.face >= 1 && state.face <= 6 ? kFaces[state.face] : kFaces[0];
-    const char* how = state.state == DieState::RollAgain    ? "free"
-                      : state.state == DieState::AlmostDead ? "set aside"
-                                                            : "locked";
-    return "Die " + std::to_string(die + 1) + ": " + face + ", " + how;
+    return Tr("Die %1: %2, %3", die + 1, DieFaceWord(state), DieStateWord(state));
+}
+
+std::string DescribeDieInSentence(int die, const Die& state)
+{
+    // TRANSLATORS: a die named inside a sentence ("Ann moves die 3: five, set aside").
+    return Tr("die %1: %2, %3", die + 1, DieFaceWord(state), DieStateWord(state));
 }
 
 Point PipPlace(int face, int pip) { return kPipPlaces.at(face - 1).at(pip); }

@@ -42,6 +42,8 @@ struct DiceBoard {
 
 // What a screen reader says of a die: "Die 3: five, set aside".
 std::string DescribeDie(int die, const Die& state);
+// The same, to stand inside a sentence.
+std::string DescribeDieInSentence(int die, const Die& state);
 
 // Home place of die i in the 2 x 3 block.
 inline constexpr std::array<Point, kDiceCount> kHomePlaces = {{

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <stdexcept>
 #include <string>
+#include "translation.h"
 
 namespace kestro {
 
@@ -21,9 +22,9 @@ public:
     int number() const { return number_; }
     std::string description() const { return what(); }
 
-    static KestroError Overflow() { return {kErrOverflow, "Overflow"}; }
-    static KestroError TypeMismatch() { return {kErrTypeMismatch, "Type mismatch"}; }
-    static KestroError SubscriptOutOfRange() { return {kErrSubscriptOutOfRange, "Subscript out of range"}; }
+    static KestroError Overflow() { return {kErrOverflow, N_("Overflow")}; }
+    static KestroError TypeMismatch() { return {kErrTypeMismatch, N_("Type mismatch")}; }
+    static KestroError SubscriptOutOfRange() { return {kErrSubscriptOutOfRange, N_("Subscript out of range")}; }
 
 private:
     int number_;

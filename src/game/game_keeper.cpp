@@ -1,6 +1,7 @@
 #include "game_keeper.h"
 
 #include "saved_game.h"
+#include "translation.h"
 
 namespace kestro {
 
@@ -30,7 +31,7 @@ std::string GameKeeper::KeepGame(const GameState& state)
     if (!store_->WriteSavedGame(text, error)) {
         if (failureTold_) return failure;
         failureTold_ = true;
-        return !failure.empty() ? failure : error.empty() ? std::string("the store refused it") : error;
+        return !failure.empty() ? failure : error.empty() ? Tr("the store refused it") : error;
     }
     failureTold_ = false;
     ownsSave_ = true;

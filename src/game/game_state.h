@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "translation.h"
 
 namespace kestro {
 
@@ -153,7 +154,7 @@ struct GameState {
     ScoreBox scoreBox;
     MenuState menus;
     bool connectedVisible = false;  // lblConnected
-    std::string connectedText = "Connected to ...";
+    std::string connectedText = Tr("Connected to ...");
     bool busyPointer = false;
     std::array<EngineTimer, kTimerCount> timers{
         EngineTimer(2000), EngineTimer(1000), EngineTimer(700),

@@ -2,6 +2,7 @@
 #include "modem/remote_play.h"
 
 #include <array>
+#include "translation.h"
 
 namespace kestro {
 
@@ -22,8 +23,7 @@ KestroGame::KestroGame(Host& host, SettingsStore& settings, RandomSource& random
 void KestroGame::ReportError(const KestroError& error)
 {
     SetBusy(false);
-    const std::string text =
-        "Error: " + std::to_string(error.number()) + ".  " + error.description();
+    const std::string text = Tr("Error: %1.  %2", error.number(), Tr(error.description().c_str()));
     if (state_.ModemGame)
         ShowModemSystemMessage(text);
     else
@@ -34,10 +34,10 @@ void KestroGame::ReportSettingError(const KestroError& error, const std::string&
                                     const std::string& value, const std::string& used)
 {
     SetBusy(false);
-    const std::string text = "Error: " + std::to_string(error.number()) + ".  " + error.description() +
-                             "\n\nThe setting \"" + key + "\" in section \"" + section + "\" of " +
-                             settings_.Where() + " holds \"" + value + "\", which Kestro cannot use; it uses " +
-                             used + " instead.";
+    const std::string text =
+        Tr("Error: %1.  %2", error.number(), Tr(error.description().c_str())) +
+        Tr("\n\nThe setting \"%1\" in section \"%2\" of %3 holds \"%4\", which Kestro cannot use; it uses %5 instead.",
+           key, section, settings_.Where(), value, used);
     if (state_.ModemGame)
         ShowModemSystemMessage(text);
     else

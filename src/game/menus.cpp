@@ -3,6 +3,7 @@
 #include "kestro_game.h"
 #include "saved_game.h"
 #include "text.h"
+#include "translation.h"
 
 namespace kestro {
 
@@ -12,10 +13,10 @@ void KestroGame::MenuNewGame()
     // A modem game kept after its line dropped is what a new game puts at stake.
     const std::string opponent = KeptModemOpponent();
     const auto answer = host_.ShowMessage(
-        opponent.empty() ? "Are you sure you want to end the game in progress and begin a new game?  The game in "
-                           "progress is not kept."
-                         : KeptModemGameNotice(opponent) + "  Are you sure you want to begin a new game?",
-        "Abort current game?", MessageButtons::YesNo, MessageIcon::Question);
+        opponent.empty() ? Tr("Are you sure you want to end the game in progress and begin a new game?  The game in "
+                              "progress is not kept.")
+                         : KeptModemGameNotice(opponent) + Tr("  Are you sure you want to begin a new game?"),
+        Tr("Abort current game?"), MessageButtons::YesNo, MessageIcon::Question);
     if (answer != MessageAnswer::Yes) return;
     keeper_.GameOver();  // the game abandoned is not offered again
     state_.timer(TimerId::Computer).SetEnabled(false);
@@ -28,8 +29,8 @@ void KestroGame::MenuExit()
 {
     if (!state_.ModemGame) {
         const auto answer = host_.ShowMessage(
-            "Are you sure you want to close Kestro?  The game in progress is kept and offered at the next start.",
-            "Close Kestro?", MessageButtons::YesNo, MessageIcon::Question);
+            Tr("Are you sure you want to close Kestro?  The game in progress is kept and offered at the next start."),
+            Tr("Close Kestro?"), MessageButtons::YesNo, MessageIcon::Question);
         if (answer != MessageAnswer::Yes) return;
     }
     EndProgram();

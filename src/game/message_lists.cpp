@@ -2,18 +2,61 @@
 #include "text.h"
 
 #include <algorithm>
+#include "translation.h"
 
 namespace kestro {
 
-const std::string kDefaultWinnerMessage = "W E   HAVE   A   W I N N E R  ! !";
+// TRANSLATORS: the banner's cheers, spaced out as the banner shows them.
+const std::string kDefaultWinnerMessage = N_("W E   HAVE   A   W I N N E R  ! !");
+
+namespace {
+
+using Originals = std::array<const char*, kMessageLines>;
+
+const Originals& OriginalLines(MessageListId id)
+{
+    // TRANSLATORS: the banner's cheers after hot dice and its groans after a
+    // bust, spaced out as the banner shows them; keep them short and loud.
+    static const Originals kContinue = {N_("K E E P   O N   G O I N'  ! !"),
+                                        N_("S O M E B O D Y   S T O P   M E  ! !"), N_("O H    Y E A H  ! !")};
+    static const Originals kKestro = {N_("K  E  S  T  R  O  ! !"), N_("C R A S H   A N D   B U R N  ! !"),
+                                      N_("K E S T R O   D O E S N ' T   P A Y  ! !")};
+    return id == MessageListId::Continue ? kContinue : kKestro;
+}
+
+} // namespace
 
 MessageLines DefaultMessageLines(MessageListId id)
 {
-    if (id == MessageListId::Continue)
-        return {"K E E P   O N   G O I N'  ! !", "S O M E B O D Y   S T O P   M E  ! !",
-                "O H    Y E A H  ! !"};
-    return {"K  E  S  T  R  O  ! !", "C R A S H   A N D   B U R N  ! !",
-            "K E S T R O   D O E S N ' T   P A Y  ! !"};
+    MessageLines lines;
+    for (int i = 0; i < kMessageLines; ++i) lines[i] = Tr(OriginalLines(id)[i]);
+    return lines;
+}
+
+std::string DefaultWinnerMessage() { return Tr(kDefaultWinnerMessage.c_str()); }
+
+std::string ShownMessageLine(MessageListId id, const std::string& stored)
+{
+    for (const char* original : OriginalLines(id))
+        if (stored == original) return Tr(original);
+    return stored;
+}
+
+std::string StoredMessageLine(MessageListId id, const std::string& shown)
+{
+    for (const char* original : OriginalLines(id))
+        if (shown == Tr(original)) return original;
+    return shown;
+}
+
+std::string ShownWinnerMessage(const std::string& stored)
+{
+    return stored == kDefaultWinnerMessage ? DefaultWinnerMessage() : stored;
+}
+
+std::string StoredWinnerMessage(const std::string& shown)
+{
+    return shown == DefaultWinnerMessage() ? kDefaultWinnerMessage : shown;
 }
 
 std::string MessageKey(MessageListId id, const std::string& suffix)
@@ -33,10 +76,10 @@ void KestroGame::LoadMessages()
 {
     for (const MessageListId id : {MessageListId::Continue, MessageListId::Kestro}) {
         MessageList& list = state_.messages.list(id);
-        const MessageLines defaults = DefaultMessageLines(id);
         for (int i = 0; i < kMessageLines; ++i) {
             ReportingErrors([&] {
-                list.lines[i] = settings_.ReadSetting("Messages", MessageLineKey(id, i), defaults[i]);
+                list.lines[i] =
+                    ShownMessageLine(id, settings_.ReadSetting("Messages", MessageLineKey(id, i), OriginalLines(id)[i]));
             });
         }
         ApplySetting("Messages", MessageKey(id, "CheckBox"), "1", std::to_string(list.useAll),
@@ -56,7 +99,7 @@ void KestroGame::LoadMessages()
     }
     ReportingErrors([&] {
         state_.messages.WinnerMessageText =
-            settings_.ReadSetting("Messages", "WinnerMessage", kDefaultWinnerMessage);
+            ShownWinnerMessage(settings_.ReadSetting("Messages", "WinnerMessage", kDefaultWinnerMessage));
     });
 }
 

@@ -12,8 +12,19 @@ inline constexpr int kMessageLines = 3;
 using MessageLines = std::array<std::string, kMessageLines>;
 
 // The lines a new store starts with, and the winner text that stands in for an empty one.
+// The banner's default lists and winner message in the player's language. The
+// settings keep a default line in English, as the catalogue's original, so that
+// a list never edited follows the language; a line the player wrote is kept as
+// written.
 MessageLines DefaultMessageLines(MessageListId id);
-extern const std::string kDefaultWinnerMessage;
+std::string DefaultWinnerMessage();
+extern const std::string kDefaultWinnerMessage;  // in English, as the settings keep it
+
+// A line as read from the settings, to be shown; and a line shown, to be stored.
+std::string ShownMessageLine(MessageListId id, const std::string& stored);
+std::string StoredMessageLine(MessageListId id, const std::string& shown);
+std::string ShownWinnerMessage(const std::string& stored);
+std::string StoredWinnerMessage(const std::string& shown);
 
 struct MessageList {
     MessageLines lines;                // "" marks an empty slot
@@ -25,7 +36,7 @@ struct MessageList {
 struct MessageLists {
     MessageList ContinueMessages{DefaultMessageLines(MessageListId::Continue)};
     MessageList KestroMessages{DefaultMessageLines(MessageListId::Kestro)};
-    std::string WinnerMessageText = kDefaultWinnerMessage;
+    std::string WinnerMessageText = DefaultWinnerMessage();
 
     MessageList& list(MessageListId id)
     {

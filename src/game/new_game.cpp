@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <charconv>
 #include <string_view>
+#include "translation.h"
+#include "score_wording.h"
 
 namespace kestro {
 
@@ -121,14 +123,8 @@ void KestroGame::ShowTotalWording(bool total)
     const bool minimum = total && state_.buttons.cmdContinueEnabled;
     // This runs on every roll and mostly finds the wording unchanged: it is
     // rewritten only when it differs.
-    static constexpr std::string_view kMinimum = "'s minimum score if continue is successful:";
-    static constexpr std::string_view kTotal = "'s total score if current score is taken:";
-    const std::string_view ending = minimum ? kMinimum : kTotal;
-    const std::string& shown = box.lblTotalScore1;
-    const bool same = shown.size() == 2 + name.size() + ending.size() && shown[0] == '(' && shown[1] == ' ' &&
-                      shown.compare(2, name.size(), name) == 0 &&
-                      shown.compare(2 + name.size(), ending.size(), ending) == 0;
-    if (!same) box.lblTotalScore1.assign("( ").append(name).append(ending);
+    const std::string wording = minimum ? MinimumScoreWording(name) : TotalScoreWording(name);
+    if (box.lblTotalScore1 != wording) box.lblTotalScore1 = wording;
     box.totalLineEnabled = total;
 }
 
@@ -138,12 +134,12 @@ void KestroGame::ChangePlayerName(int row)
     try {
         if (row < 0 || row >= kMaxPlayers) throw KestroError::SubscriptOutOfRange();
         const std::string answer = LeftChars(
-            host_.InputBox("Enter this player's new name:", "Edit Player Name",
+            host_.InputBox(Tr("Enter this player's new name:"), Tr("Edit Player Name"),
                            state_.scoreBox.lblPlayer[row]),
             15);
         if (answer.empty()) {
             host_.ShowMessage(
-                "Player name cannot be blank.  (Ignore this message if Cancel button was pressed)",
+                Tr("Player name cannot be blank.  (Ignore this message if Cancel button was pressed)"),
                 "Kestro", MessageButtons::Ok, MessageIcon::None);
             return;
         }

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdint>
 #include <vector>
+#include "translation.h"
 
 namespace kestro {
 
@@ -499,24 +500,22 @@ std::string SharedGameDigest(const GameState& s)
 
 std::string ResumeQuestion(const GameState& saved)
 {
-    std::string text = "Resume the unfinished game?\n\n";
+    std::string text = Tr("Resume the unfinished game?") + "\n\n";
     for (const PlayerRecord& player : saved.Players)
         text.append(player.Name).append(": ").append(std::to_string(player.Score)) += '\n';
-    text.append("\nIt is ").append(saved.Players.at(std::size_t(saved.CurrentPlayer)).Name).append("'s turn.");
+    text.append("\n").append(Tr("It is %1's turn.", saved.Players.at(std::size_t(saved.CurrentPlayer)).Name));
     if (saved.ModemGame)
-        text.append("\n\nThis game is played with ")
-            .append(saved.OpponentName)
-            .append(" on another machine: Yes opens the connection, and the game goes on once you are connected "
-                    "to ")
-            .append(saved.OpponentName)
-            .append(" again (either of you may call).");
+        text.append("\n\n").append(Tr("This game is played with %1 on another machine: Yes opens the connection, "
+                                       "and the game goes on once you are connected to %1 again (either of you "
+                                       "may call).",
+                                       saved.OpponentName));
     return text;
 }
 
 std::string KeptModemGameNotice(const std::string& opponent)
 {
-    return "The game with " + opponent +
-           " is kept for going on with it when you connect again; a new game will replace it.";
+    return Tr("The game with %1 is kept for going on with it when you connect again; a new game will replace it.",
+              opponent);
 }
 
 std::string SavedGameFaultWord(SavedGameFault fault)

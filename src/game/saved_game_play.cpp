@@ -2,6 +2,7 @@
 #include "kestro_game.h"
 #include "invariants.h"
 #include "saved_game.h"
+#include "translation.h"
 
 namespace kestro {
 
@@ -22,8 +23,9 @@ void KestroGame::KeepGameNow()
 {
     const std::string error = keeper_.KeepGame(state_);
     if (error.empty()) return;
-    host_.ShowMessage("Kestro could not save the game in progress (" + error +
-                          "), so it cannot be resumed if the program closes now; play goes on.",
+    host_.ShowMessage(Tr("Kestro could not save the game in progress (%1), so it cannot be resumed if the program "
+                         "closes now; play goes on.",
+                         error),
                       "Kestro", MessageButtons::Ok, MessageIcon::Exclamation);
 }
 
@@ -34,8 +36,8 @@ bool KestroGame::OfferSavedGame()
     if (!store->HoldsSave()) {
         // Another copy plays the kept game: this one keeps nothing of its own.
         keeper_.setStore(nullptr);
-        host_.ShowMessage("Kestro is already running and keeps its game in progress; this window plays a "
-                          "game of its own, which is not kept.",
+        host_.ShowMessage(Tr("Kestro is already running and keeps its game in progress; this window plays a "
+                             "game of its own, which is not kept."),
                           "Kestro", MessageButtons::Ok, MessageIcon::Information);
         return false;
     }
@@ -47,9 +49,9 @@ bool KestroGame::OfferSavedGame()
     if (!reading.ok()) {
         const std::string where = store->MoveSavedGameAside(SavedGameFaultWord(reading.fault));
         host_.ShowMessage(where.empty()
-                              ? "The saved game could not be read and a new game begins."
-                              : "The saved game could not be read, so it was kept as " + where +
-                                    " and a new game begins.",
+                              ? Tr("The saved game could not be read and a new game begins.")
+                              : Tr("The saved game could not be read, so it was kept as %1 and a new game begins.",
+                                   where),
                           "Kestro", MessageButtons::Ok, MessageIcon::Information);
         return false;
     }
@@ -95,7 +97,7 @@ bool KestroGame::MayReplaceKeptModemGame()
     if (keptModemGameGivenUp_) return true;
     const std::string opponent = KeptModemOpponent();
     if (opponent.empty()) return true;
-    return host_.ShowMessage(KeptModemGameNotice(opponent) + "  Are you sure you want to begin a new game?",
+    return host_.ShowMessage(KeptModemGameNotice(opponent) + Tr("  Are you sure you want to begin a new game?"),
                              "Kestro", MessageButtons::YesNo, MessageIcon::Question) == MessageAnswer::Yes;
 }
 
@@ -142,7 +144,7 @@ void KestroGame::ResumeModemGame(const std::string& text, bool calling)
     }
     keeper_.GameResumed(EncodeSavedGame(s));
     resumedByConnection_ = true;
-    ShowModemSystemMessage("The game with " + s.OpponentName + " goes on from where the line dropped.");
+    ShowModemSystemMessage(Tr("The game with %1 goes on from where the line dropped.", s.OpponentName));
     announcer_.TurnBegins(s);
 }
 

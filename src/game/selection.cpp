@@ -1,11 +1,12 @@
 // Die selection: a click moves a die, or its group, between KEEP and ROLL AGAIN.
 #include "kestro_game.h"
 #include "scoring.h"
+#include "translation.h"
 
 namespace kestro {
 
 namespace {
-const char* kCannotMove = "It is not possible to move this die.";
+const char* kCannotMove = N_("It is not possible to move this die.");
 }
 
 void KestroGame::ClickDie(int die)
@@ -36,7 +37,7 @@ void KestroGame::ClickDie(int die)
             s.buttons = buttonsBefore;
             host_.LetEventsRun();
         } else {
-            host_.ShowMessage(kCannotMove, "Cannot move die", MessageButtons::Ok,
+            host_.ShowMessage(Tr(kCannotMove), Tr("Cannot move die"), MessageButtons::Ok,
                               MessageIcon::Information);
         }
         return;

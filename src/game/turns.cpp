@@ -1,5 +1,6 @@
 // Passing play on and the end of the game.
 #include "kestro_game.h"
+#include "translation.h"
 
 namespace kestro {
 
@@ -71,7 +72,7 @@ void KestroGame::DetermineWinner()
 
     if (s.PlayAgain) {
         if (!s.ModemGame && wasModemGame)
-            host_.ShowMessage(opponent + " decided not to play another game.", "Game Over",
+            host_.ShowMessage(Tr("%1 decided not to play another game.", opponent), Tr("Game Over"),
                               MessageButtons::Ok, MessageIcon::Information);
         InitializeNewGame();
     } else if (s.ModemGame) {

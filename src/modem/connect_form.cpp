@@ -5,6 +5,7 @@
 #include "game/text.h"
 #include "modem_port.h"
 #include "modem_port_switch.h"
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -52,17 +53,17 @@ const std::vector<std::string>& ConnectComputerPlayerList()
 }
 const std::vector<std::string>& ConnectPlayerOrderList()
 {
-    static const std::vector<std::string> list{"Caller goes first", "Receiver goes first", "Random Order"};
+    static const std::vector<std::string> list{N_("Caller goes first"), N_("Receiver goes first"), N_("Random Order")};
     return list;
 }
 const std::vector<std::string>& ConnectModeList()
 {
-    static const std::vector<std::string> list{"Call", "Answer"};
+    static const std::vector<std::string> list{N_("Call"), N_("Answer")};
     return list;
 }
 const std::vector<std::string>& ConnectPortList()
 {
-    static const std::vector<std::string> list{"1", "2", "3", "4", "Internet"};
+    static const std::vector<std::string> list{"1", "2", "3", "4", N_("Internet")};
     return list;
 }
 const std::vector<std::string>& ConnectBaudList()
@@ -72,7 +73,7 @@ const std::vector<std::string>& ConnectBaudList()
 }
 const std::vector<std::string>& ConnectDialList()
 {
-    static const std::vector<std::string> list{"Tone", "Pulse"};
+    static const std::vector<std::string> list{N_("Tone"), N_("Pulse")};
     return list;
 }
 
@@ -98,7 +99,7 @@ void ConnectForm::Load()
     link.ModemComPort = std::to_string(port_ + 1);
     beganInModemPlay_ = game_.state().ModemGame;
     if (game_.state().ModemGame) {
-        connectCaption_ = "Be&gin";
+        connectCaption_ = Tr("Be&gin");
         controls_.setup = controls_.mode = controls_.phone = false;
         controls_.port = controls_.baud = controls_.dial = false;
     }
@@ -231,13 +232,14 @@ void ConnectForm::ClickConnect()
     ModemLink& link = game_.modem();
     focus_ = ConnectFocus::None;
     if (name_.empty()) {
-        host.ShowMessage("You must first enter a name before continuing.", "Name cannot be blank",
+        host.ShowMessage(Tr("You must first enter a name before continuing."), Tr("Name cannot be blank"),
                          MessageButtons::Ok, MessageIcon::Information);
         focus_ = focusRequest_ = ConnectFocus::Name;
         return;
     }
     if (phone_.empty() && Calling()) {
-        host.ShowMessage("You must first enter a phone number before continuing.", "Phone number cannot be blank",
+        host.ShowMessage(Tr("You must first enter a phone number before continuing."),
+                         Tr("Phone number cannot be blank"),
                          MessageButtons::Ok, MessageIcon::Information);
         focus_ = focusRequest_ = ConnectFocus::Phone;
         return;
@@ -247,17 +249,17 @@ void ConnectForm::ClickConnect()
     EnableAll(false);
     InitializeModemVariables();
     host.HideModemMessages();
-    if (connectCaption_ == "Disconn&ect") {
+    if (connectCaption_ == Tr("Disconn&ect")) {
         ResetToConnectStart();
         return;
     }
-    connectCaption_ = "Disconn&ect";
+    connectCaption_ = Tr("Disconn&ect");
     StoreSettings();
     link.ModemBaudRate = ConnectBaudList()[baud_];
     link.ModemComPort = std::to_string(port_ + 1);
     rematch_ = game_.state().ModemGame;
     if (rematch_) {
-        status_ = "Reconnecting...";
+        status_ = Tr("Reconnecting...");
         timer(ConnectTimer::Connect).SetEnabled(true);
         return;
     }
@@ -269,7 +271,7 @@ void ConnectForm::ClickConnect()
     }
     ModemPort* port = link.port();
     try {
-        if (!port) throw KestroError(kErrPortOpen, "Invalid Port Number");
+        if (!port) throw KestroError(kErrPortOpen, N_("Invalid Port Number"));
         if (port->IsOpen()) port->Close();
         port->SetSettings(link.ModemBaudRate + ",n,8,1");
         port->SetCommPort(port_ + 1);
@@ -281,12 +283,12 @@ void ConnectForm::ClickConnect()
             timer(ConnectTimer::Initialize).SetEnabled(true);
         } else {
             const std::string nl = "\r\n";
-            host.ShowMessage("Your modem is not responding.  Make sure the following criteria is met before "
-                             "trying again:" + nl + nl +
-                                 "(1)  Your modem has properly been installed onto your computer." + nl +
-                                 "(2)  Your modem, if external, is turned on." + nl +
-                                 "(3)  You selected the correct COM Port number on the connect screen.",
-                             "Modem is not responding", MessageButtons::Ok, MessageIcon::Information);
+            host.ShowMessage(Tr("Your modem is not responding.  Make sure the following criteria is met before "
+                                "trying again:") + nl + nl +
+                                 Tr("(1)  Your modem has properly been installed onto your computer.") + nl +
+                                 Tr("(2)  Your modem, if external, is turned on.") + nl +
+                                 Tr("(3)  You selected the correct COM Port number on the connect screen."),
+                             Tr("Modem is not responding"), MessageButtons::Ok, MessageIcon::Information);
             ResetToConnectStart();
             NormalPointer();
         }
@@ -301,12 +303,12 @@ void ConnectForm::ClickConnect()
                 link.PortErrorShown = true;
                 if (error.number() == kErrPortOpen) {
                     game_.settings().WriteSetting(kSection, "COMPort", "0");
-                    host.ShowMessage("The COM Port you selected is not valid for your computer.",
-                                     "Invalid COM Port", MessageButtons::Ok, MessageIcon::Information);
+                    host.ShowMessage(Tr("The COM Port you selected is not valid for your computer."),
+                                     Tr("Invalid COM Port"), MessageButtons::Ok, MessageIcon::Information);
                 } else {
-                    host.ShowMessage("Another device (such as your mouse) is already using this COM Port.  "
-                                     "Change the COM Port setting to the one your modem is using.",
-                                     "COM Port is already being used", MessageButtons::Ok,
+                    host.ShowMessage(Tr("Another device (such as your mouse) is already using this COM Port.  "
+                                        "Change the COM Port setting to the one your modem is using."),
+                                     Tr("COM Port is already being used"), MessageButtons::Ok,
                                      MessageIcon::Information);
                 }
             }
@@ -369,7 +371,7 @@ void ConnectForm::ResetToConnectStart()
     timer(ConnectTimer::GetModemMessage).SetEnabled(false);
     game_.state().timer(TimerId::GetModemMessage).SetEnabled(false);
     status_.clear();
-    connectCaption_ = "&Connect";
+    connectCaption_ = Tr("&Connect");
     controls_.connect = controls_.setup = controls_.help = controls_.cancel = true;
     controls_.name = controls_.baud = controls_.port = controls_.mode = true;
     ApplyModeAndDial();

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <vector>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -170,8 +171,8 @@ private:
     int computerPlayers_ = 0, playerOrder_ = 2, mode_ = 0, port_ = 0, baud_ = 3, dial_ = 0;
     bool callWaiting_ = false;
     ConnectControls controls_;
-    std::string connectCaption_ = "&Connect";
-    std::string status_ = "Connecting...";
+    std::string connectCaption_ = Tr("&Connect");
+    std::string status_ = Tr("Connecting...");
     bool statusVisible_ = false;
     ConnectFocus focus_ = ConnectFocus::None;
     ConnectFocus focusRequest_ = ConnectFocus::None;

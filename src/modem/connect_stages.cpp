@@ -11,6 +11,8 @@
 #include "modem_messages.h"
 #include "modem_port_switch.h"
 #include "modem_results.h"
+#include "game/score_wording.h"
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -25,12 +27,12 @@ void ConnectForm::FireTimer(ConnectTimer id)
             if (callWaiting_ && Tone()) number = "*70," + number;
             const std::string letter = Tone() ? "T" : "P";
             ModemPort* port = game_.modem().port();
-            if (!port) throw KestroError(kErrPortOpen, "Invalid Port Number");
+            if (!port) throw KestroError(kErrPortOpen, N_("Invalid Port Number"));
             // What the modem answers from here on tells how the call goes; what
             // it said to the set-up strings is done with.
             game_.modem().ClearModemInBuffer();
             if (!Calling()) {
-                status_ = "Waiting for call...";
+                status_ = Tr("Waiting for call...");
                 port->Output("AT S0=1 S7=30\r");
             } else {
                 port->Output("ATD" + letter + " " + number + "\r");
@@ -66,7 +68,7 @@ void ConnectForm::CouldNotConnect()
     // tells of no disconnection. The call of a game before ("Be&gin") stays.
     if (!beganInModemPlay_) game_.state().ModemGame = false;
     ResetToConnectStart();
-    game_.host().ShowMessage("Could not make connection.", "Could Not Connect", MessageButtons::Ok,
+    game_.host().ShowMessage(Tr("Could not make connection."), Tr("Could Not Connect"), MessageButtons::Ok,
                              MessageIcon::Information);
 }
 
@@ -74,30 +76,31 @@ void ConnectForm::CallFailed(const std::string& result)
 {
     std::string text;
     if (result == "NO CARRIER" && AnsweredBeforeFinalResult(game_.modem().ModemInBuffer())) {
-        text = "The other machine at " + phone_ + " answered and hung up.";
+        text = Tr("The other machine at %1 answered and hung up.", phone_);
     } else if (result == "BUSY") {
-        text = "The line is busy.";
+        text = Tr("The line is busy.");
     } else if (result == "NO ANSWER") {
-        text = "Nobody answered at " + phone_ + ".";
+        text = Tr("Nobody answered at %1.", phone_);
     } else if (result == "NO CARRIER") {
-        text = "No modem answered at " + phone_ + ".";
+        text = Tr("No modem answered at %1.", phone_);
     } else if (result == "NO DIALTONE") {
-        text = "The modem hears no dial tone.  Check that it is connected to the telephone line.";
+        text = Tr("The modem hears no dial tone.  Check that it is connected to the telephone line.");
     } else if (Calling()) {
-        text = "The modem refused to dial " + phone_ + " (ERROR).";
+        text = Tr("The modem refused to dial %1 (ERROR).", phone_);
     } else if (portIndex() + 1 == kInternetPortNumber) {
         const std::string port = std::to_string(ReadAnswerPort(game_.settings()));
-        text = "Calls cannot be answered on port " + port +
-               ": another program is using it, or this machine does not allow it.  Close that program, or "
-               "choose another port as \"AnswerPort\" in the \"Modem\" section of the settings file.";
+        text = Tr("Calls cannot be answered on port %1: another program is using it, or this machine does not "
+                  "allow it.  Close that program, or choose another port as \"AnswerPort\" in the \"Modem\" "
+                  "section of the settings file.",
+                  port);
     } else {
-        text = "The modem refused the command to answer calls (ERROR).";
+        text = Tr("The modem refused the command to answer calls (ERROR).");
     }
     ResetToConnectStart();
     // The status line keeps what the modem said.
     status_ = result;
     statusVisible_ = true;
-    game_.host().ShowMessage(text, "Could Not Connect", MessageButtons::Ok, MessageIcon::Information);
+    game_.host().ShowMessage(text, Tr("Could Not Connect"), MessageButtons::Ok, MessageIcon::Information);
 }
 
 void ConnectForm::SendGame(const std::string& body)
@@ -130,7 +133,7 @@ void ConnectForm::ConnectTick()
 void ConnectForm::CarrierDetected()
 {
     GameState& s = game_.state();
-    status_ = "Connecting...";
+    status_ = Tr("Connecting...");
     s.IsCaller = Calling();
     s.LocalName = name_;
     timer(ConnectTimer::GetModemMessage).SetEnabled(true);
@@ -165,7 +168,7 @@ bool ConnectForm::AnsweredCallDropped()
     // The modem is back in command mode: it answers the next call (the built-in
     // modem listens again).
     if (ModemPort* port = game_.modem().port(); port && port->IsOpen()) port->Output("AT S0=1 S7=30\r");
-    status_ = "Waiting for call...";
+    status_ = Tr("Waiting for call...");
     statusVisible_ = true;
     timer(ConnectTimer::Connect).SetEnabled(true);
     return true;
@@ -208,11 +211,11 @@ void ConnectForm::OpponentNameTick()
         if (++ticks_ >= kExchangeTimeoutTicks) CouldNotConnect();
         return;
     }
-    status_ = "Connecting to " + s.OpponentName;
+    status_ = Tr("Connecting to %1", s.OpponentName);
     timer(ConnectTimer::GetOpponentName).SetEnabled(false);
     if (s.OpponentName == s.LocalName) {
-        host.ShowMessage("Each player must have a different name when playing a modem-to-modem game.",
-                         "Both players are named " + s.LocalName, MessageButtons::Ok, MessageIcon::Information);
+        host.ShowMessage(Tr("Each player must have a different name when playing a modem-to-modem game."),
+                         Tr("Both players are named %1", s.LocalName), MessageButtons::Ok, MessageIcon::Information);
         game_.modem().UpdateModemMode(0);
         return;
     }
@@ -382,11 +385,13 @@ void ConnectForm::SetAsideUnresumedGame(const std::string& why)
     resumeText_.clear();
     const std::string opponent = game_.state().OpponentName;
     const std::string where = game_.SetSavedGameAside("not-resumed");
-    const std::string reason = why.empty() ? " is not the one " + opponent + "'s machine kept"
-                                           : ", but " + opponent + "'s machine" + why;
+    const std::string reason = why.empty() ? Tr(" is not the one %1's machine kept", opponent)
+                                           : Tr(", but %1's machine%2", opponent, Tr(why.c_str()));
     // Told again once the new game is announced, which clears the window.
-    game_.modem().KeepNoticeForTheGame("The game kept with " + opponent + reason + ", so a new game begins" +
-                                       (where.empty() ? "." : "; it was kept as " + where + "."));
+    game_.modem().KeepNoticeForTheGame(where.empty()
+                                           ? Tr("The game kept with %1%2, so a new game begins.", opponent, reason)
+                                           : Tr("The game kept with %1%2, so a new game begins; it was kept as %3.",
+                                                opponent, reason, where));
 }
 
 void ConnectForm::ReadyTick()
@@ -407,11 +412,12 @@ void ConnectForm::ReadyTick()
     // is set aside first when the caller agreed to go on with it but did not, or
     // kept no game at all; it stays on offer when the caller offered another one.
     const bool keepsKeptGame = !s.IsCaller && resume_ == ResumeStage::Refused;
-    if (!s.IsCaller && resume_ == ResumeStage::Agreed) SetAsideUnresumedGame(" did not go on with it");
-    else if (!s.IsCaller && resume_ == ResumeStage::None && TakeKeptGame()) SetAsideUnresumedGame(" kept no game");
+    if (!s.IsCaller && resume_ == ResumeStage::Agreed) SetAsideUnresumedGame(N_(" did not go on with it"));
+    else if (!s.IsCaller && resume_ == ResumeStage::None && TakeKeptGame()) SetAsideUnresumedGame(N_(" kept no game"));
     if (keepsKeptGame)
-        link.KeepNoticeForTheGame("The game kept with " + s.OpponentName + " stays kept for going on with it: " +
-                                  s.OpponentName + "'s machine offered another game.  This new game is not kept.");
+        link.KeepNoticeForTheGame(Tr("The game kept with %1 stays kept for going on with it: %1's machine offered "
+                                     "another game.  This new game is not kept.",
+                                     s.OpponentName));
     resume_ = ResumeStage::None;
     if (!s.IsCaller) SendGame("ReadyToBegin");
     game_.host().LetEventsRun();
@@ -454,7 +460,7 @@ void ConnectForm::SeatGame()
     box.lblCurrentPlayer = s.Players[0].Name;
     box.lblCurrentScore = std::to_string(s.Players[0].Score);
     game_.SetTotalScore2(std::to_string(s.TurnScore + s.Players[0].Score));
-    box.lblTotalScore1 = "( " + s.Players[0].Name + "'s total score if current score is taken:";
+    box.lblTotalScore1 = TotalScoreWording(s.Players[0].Name);
 }
 
 } // namespace kestro

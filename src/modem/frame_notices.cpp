@@ -2,6 +2,7 @@
 
 #include "game/game_state.h"
 #include "game/text.h"
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -17,11 +18,11 @@ std::string NumberedDice(const std::array<bool, kDiceCount>& dice)
     for (bool die : dice) count += die;
     for (int die = 0; die < kDiceCount; ++die) {
         if (!dice[die]) continue;
-        if (listed > 0) text += listed == count - 1 ? " and " : ", ";
+        if (listed > 0) text += listed == count - 1 ? Tr(" and ") : ", ";
         text += std::to_string(die + 1);
         ++listed;
     }
-    return count == 0 ? "none" : text;
+    return count == 0 ? Tr("none") : text;
 }
 
 } // namespace
@@ -35,21 +36,21 @@ std::string QuotedFrame(const std::string& body)
 
 std::string UnreadFrameText(const std::string& body)
 {
-    return "the other machine sent " + QuotedFrame(body) + ", which this board cannot read; it was ignored.";
+    return Tr("the other machine sent %1, which this board cannot read; it was ignored.", QuotedFrame(body));
 }
 
 std::string UnseatedFrameText(const std::string& body)
 {
-    return "The other machine sent " + QuotedFrame(body) + " before the game was seated; it was ignored.";
+    return Tr("The other machine sent %1 before the game was seated; it was ignored.", QuotedFrame(body));
 }
 
 std::string LineDropReasonText(const std::string& opponent, LineDrop why)
 {
     switch (why) {
     case LineDrop::Flooded:
-        return opponent + "'s machine sent far more than the game can take, so the line to it was closed.";
+        return Tr("%1's machine sent far more than the game can take, so the line to it was closed.", opponent);
     case LineDrop::StoppedReading:
-        return opponent + "'s machine stopped taking the game, so the line to it was closed.";
+        return Tr("%1's machine stopped taking the game, so the line to it was closed.", opponent);
     case LineDrop::CarrierLost:
         break;
     }
@@ -58,27 +59,28 @@ std::string LineDropReasonText(const std::string& opponent, LineDrop why)
 
 std::string LineDroppedGameKeptText(const std::string& opponent, LineDrop why)
 {
-    const std::string keep = "The game is kept: connect to " + opponent + " again to go on with it.";
-    if (why == LineDrop::CarrierLost) return "The line to " + opponent + " dropped.  " + keep;
+    const std::string keep = Tr("The game is kept: connect to %1 again to go on with it.", opponent);
+    if (why == LineDrop::CarrierLost) return Tr("The line to %1 dropped.", opponent) + "  " + keep;
     return LineDropReasonText(opponent, why) + "  " + keep;
 }
 
 std::string ResumeDuringPlayText(const std::string& body)
 {
-    return "The other machine sent " + QuotedFrame(body) +
-           " about going on with a saved game while this game is under way; it was ignored.";
+    return Tr("The other machine sent %1 about going on with a saved game while this game is under way; it was "
+              "ignored.",
+              QuotedFrame(body));
 }
 
 std::string FrameOnLocalTurnText(const std::string& body, const std::string& player)
 {
-    return "The other machine sent " + QuotedFrame(body) + " on the turn of " + PrintableText(player) +
-           ", who is played on this machine; it was ignored.";
+    return Tr("The other machine sent %1 on the turn of %2, who is played on this machine; it was ignored.",
+              QuotedFrame(body), PrintableText(player));
 }
 
 std::string UnmovableDieText(const std::string& body)
 {
-    return "The other machine sent " + QuotedFrame(body) +
-           ", but that die cannot move on this board; it was left where it is.";
+    return Tr("The other machine sent %1, but that die cannot move on this board; it was left where it is.",
+              QuotedFrame(body));
 }
 
 std::string ThrownDiceDifferText(const std::array<int16_t, kDiceCount>& sent,
@@ -87,9 +89,9 @@ std::string ThrownDiceDifferText(const std::array<int16_t, kDiceCount>& sent,
     std::array<bool, kDiceCount> thrown{};
     for (int die = 0; die < kDiceCount; ++die) thrown[die] = sent[die] != 0;
     if (thrown == free) return "";
-    return "The two boards differ: the other machine threw dice " + NumberedDice(thrown) +
-           ", this board's free dice are " + NumberedDice(free) +
-           ".  This board throws its free dice, with the faces sent where there are any.";
+    return Tr("The two boards differ: the other machine threw dice %1, this board's free dice are %2.  This board "
+              "throws its free dice, with the faces sent where there are any.",
+              NumberedDice(thrown), NumberedDice(free));
 }
 
 int16_t ShownFace(const GameState& state, int die)
@@ -101,10 +103,12 @@ int16_t ShownFace(const GameState& state, int die)
 std::string CaughtUpMovesText(const std::string& opponent, int moves)
 {
     if (moves == 1)
-        return "The last move made on " + opponent +
-               "'s machine had not arrived before the line dropped; this board has played it now.";
-    return "The last " + std::to_string(moves) + " moves made on " + opponent +
-           "'s machine had not arrived before the line dropped; this board has played them now.";
+        return Tr("The last move made on %1's machine had not arrived before the line dropped; this board has "
+                  "played it now.",
+                  opponent);
+    return Tr("The last %1 moves made on %2's machine had not arrived before the line dropped; this board has "
+              "played them now.",
+              moves, opponent);
 }
 
 } // namespace kestro

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <utility>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -110,13 +111,13 @@ void ModemLink::OnComm(int code)
                 if (port_ && !port_->CDHolding()) LoseCarrier(LineDrop::CarrierLost);
                 break;
             case kCommEventCDTO:
-                game_.host().ShowMessage("Timed out.  Could not connect.", "Could not connect",
+                game_.host().ShowMessage(Tr("Timed out.  Could not connect."), Tr("Could not connect"),
                                          MessageButtons::Ok, MessageIcon::None);
                 game_.host().HideConnectStatus();
                 OpenModemPort();
                 break;
             case kCommEventRxOver:
-                game_.host().ShowMessage("Receive Buffer overflow.", "Receive Buffer overflow",
+                game_.host().ShowMessage(Tr("Receive Buffer overflow."), Tr("Receive Buffer overflow"),
                                          MessageButtons::Ok, MessageIcon::None);
                 break;
             case kCommEventTxFull:
@@ -126,7 +127,7 @@ void ModemLink::OnComm(int code)
                     DropLine(LineDrop::StoppedReading);
                     break;
                 }
-                game_.host().ShowMessage("Transmit Buffer overflow.", "Transmit Buffer overflow",
+                game_.host().ShowMessage(Tr("Transmit Buffer overflow."), Tr("Transmit Buffer overflow"),
                                          MessageButtons::Ok, MessageIcon::None);
                 break;
             default:

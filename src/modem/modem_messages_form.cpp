@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <vector>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -116,7 +117,7 @@ void ModemMessagesForm::ShowModemMessage(const std::string& text, bool isSystem)
 {
     if (isSystem) {
         CountLine();
-        Append("SYSTEM MESSAGE: " + TranscriptText(text));
+        Append(Tr("SYSTEM MESSAGE: %1", TranscriptText(text)));
         BringUp();
         return;
     }

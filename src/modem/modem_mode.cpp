@@ -3,13 +3,14 @@
 #include "frame_notices.h"
 #include "modem_link.h"
 #include "modem_port.h"
+#include "game/translation.h"
 
 namespace kestro {
 
 namespace {
 
 const char* kNewLine = "\r\n";
-const char* kDisconnectedBanner = "Disconnected  -  start a New Game";
+const char* kDisconnectedBanner = N_("Disconnected  -  start a New Game");
 
 int PortNumber(const std::string& text)
 {
@@ -41,7 +42,7 @@ void ModemLink::UpdateModemMode(int on)
     s.menus.sendMessageEnabled = s.ModemGame;
     s.connectedVisible = s.ModemGame;
     if (s.ModemGame) {
-        s.connectedText = "(Connected to " + s.OpponentName + ")";
+        s.connectedText = Tr("(Connected to %1)", s.OpponentName);
         s.buttons.cmdRollEnabled = s.LocalGoesFirst == "Y" && IsLocalHuman(s, s.CurrentPlayer);
         return;
     }
@@ -53,19 +54,19 @@ void ModemLink::UpdateModemMode(int on)
     if (on != -1 && wasModemGame) {
         const std::string reason = LineDropReasonText(s.OpponentName, lineDrop_);
         if (lineDroppedGameKept_)
-            game_.host().ShowMessage(LineDroppedGameKeptText(s.OpponentName, lineDrop_), "Disconnected from " + s.OpponentName, MessageButtons::Ok,
+            game_.host().ShowMessage(LineDroppedGameKeptText(s.OpponentName, lineDrop_), Tr("Disconnected from %1", s.OpponentName), MessageButtons::Ok,
                                      MessageIcon::Information);
         else if (!s.OpponentName.empty())
-            game_.host().ShowMessage(reason.empty() ? "You were disconnected from " + s.OpponentName : reason,
-                                     "Disconnected from " + s.OpponentName, MessageButtons::Ok,
+            game_.host().ShowMessage(reason.empty() ? Tr("You were disconnected from %1", s.OpponentName) : reason,
+                                     Tr("Disconnected from %1", s.OpponentName), MessageButtons::Ok,
                                      MessageIcon::Information);
         else
-            game_.host().ShowMessage("You were disconnected from your opponent", "Disconnected from opponent",
+            game_.host().ShowMessage(Tr("You were disconnected from your opponent"), Tr("Disconnected from opponent"),
                                      MessageButtons::Ok, MessageIcon::Information);
         // The board of that game stays as it was, every play button off: it says
         // how to play on (a finished game keeps its winner).
         if (!(s.banner.visible && s.banner.kind == BannerKind::Winner))
-            s.banner = Banner{true, kDisconnectedBanner, BannerKind::Notice};
+            s.banner = Banner{true, Tr(kDisconnectedBanner), BannerKind::Notice};
     }
 }
 
@@ -107,12 +108,12 @@ void ModemLink::ShowPortError(int number)
     if (number == kErrPortOpen) {
         ModemComPort = std::string("1");  // a string: gcc 12 warns falsely on a literal here
         game_.settings().WriteSetting("Modem", "COMPort", "0");
-        host.ShowMessage("The COM Port you selected is not valid for your computer.", "Invalid COM Port",
+        host.ShowMessage(Tr("The COM Port you selected is not valid for your computer."), Tr("Invalid COM Port"),
                          MessageButtons::Ok, MessageIcon::Information);
     } else {
-        host.ShowMessage("Another device (such as your mouse) is already using this COM Port.  Change the COM "
-                         "Port setting to the one your modem is using.",
-                         "COM Port is already being used", MessageButtons::Ok, MessageIcon::Information);
+        host.ShowMessage(Tr("Another device (such as your mouse) is already using this COM Port.  "
+                            "Change the COM Port setting to the one your modem is using."),
+                         Tr("COM Port is already being used"), MessageButtons::Ok, MessageIcon::Information);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "serial_line.h"
 
 #include <algorithm>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -80,7 +81,7 @@ void ModemSetupForm::FillDeviceList()
 {
     devices_.clear();
     const std::string standard = DefaultSerialDevice(port_);
-    devices_.push_back({"", standard + " (standard)"});
+    devices_.push_back({"", Tr("%1 (standard)", standard)});
     std::vector<SerialDeviceInfo> found = available_;
     std::sort(found.begin(), found.end(),
               [](const SerialDeviceInfo& a, const SerialDeviceInfo& b) { return a.path < b.path; });
@@ -109,7 +110,7 @@ void ModemSetupForm::FillDeviceList()
         devices_.front().path = storedDevice_;
     } else {
         // Unplugged for now: the choice is kept until the player makes another.
-        devices_.push_back({storedDevice_, storedDevice_ + " (not found)"});
+        devices_.push_back({storedDevice_, Tr("%1 (not found)", storedDevice_)});
         selectedDevice_ = int(devices_.size()) - 1;
     }
 }

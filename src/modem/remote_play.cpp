@@ -4,6 +4,7 @@
 
 #include "game/kestro_game.h"
 #include "modem_link.h"
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -23,14 +24,14 @@ std::string FirstPlayerText(const GameState& state)
 {
     if (state.RandomPlayerOrder == "Y") {
         if (!SeatExists(state, 0)) throw KestroError::SubscriptOutOfRange();
-        return state.Players[0].Name + " has randomly been selected to go first";
+        return Tr("%1 has randomly been selected to go first", state.Players[0].Name);
     }
     const bool localFirst = state.LocalGoesFirst == "Y";
     if (state.IsCaller)
-        return localFirst ? state.LocalName + " has decided to go first"
-                          : state.LocalName + " has decided that " + state.OpponentName + " will go first";
-    return localFirst ? state.OpponentName + " has decided that " + state.LocalName + " will go first"
-                      : state.OpponentName + " has decided to go first";
+        return localFirst ? Tr("%1 has decided to go first", state.LocalName)
+                          : Tr("%1 has decided that %2 will go first", state.LocalName, state.OpponentName);
+    return localFirst ? Tr("%1 has decided that %2 will go first", state.OpponentName, state.LocalName)
+                      : Tr("%1 has decided to go first", state.OpponentName);
 }
 
 void AnnounceFirstPlayer(KestroGame& game)
@@ -86,9 +87,9 @@ void SpaceModemMoveDieTick(KestroGame& game)
 
 std::string BoardsDifferText(const std::string& player, int received, int replayed)
 {
-    return "The two boards differ: the other machine banked a total of " + std::to_string(received) + " for " +
-           WithoutTrailingBlanks(player) + ", this board makes it " + std::to_string(replayed) +
-           ".  The other machine's total is kept.";
+    return Tr("The two boards differ: the other machine banked a total of %1 for %2, this board makes it %3.  "
+              "The other machine's total is kept.",
+              received, WithoutTrailingBlanks(player), replayed);
 }
 
 void CheckReceivedScore(KestroGame& game, int received)

@@ -3,6 +3,7 @@
 #include "game/errors.h"
 
 #include <algorithm>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -11,7 +12,7 @@ ScriptedModemPort::~ScriptedModemPort() = default;
 void ScriptedModemPort::Open()
 {
     if (open_) throw KestroError(kErrPortAlreadyOpen, "Port already open");
-    if (openError_ == kErrPortOpen) throw KestroError(kErrPortOpen, "Invalid Port Number");
+    if (openError_ == kErrPortOpen) throw KestroError(kErrPortOpen, N_("Invalid Port Number"));
     if (openError_ == kErrPortAlreadyOpen) throw KestroError(kErrPortAlreadyOpen, "Port already open");
     if (openError_ != 0) throw KestroError(openError_, "Port error");
     open_ = true;

@@ -2,6 +2,7 @@
 
 #include "game/qt/board_widgets.h"
 #include "game/qt/twips.h"
+#include "game/qt/player_language.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,7 +30,7 @@ public:
     explicit PictureStrip(QWidget* parent) : QWidget(parent)
     {
         setObjectName("picStrip");
-        setAccessibleName("Six dice showing one to six");
+        setAccessibleName(QTr("Six dice showing one to six"));
         for (int i = 0; i < kDiceCount; ++i) {
             auto* die = new DiePanel(i, this);
             die->setObjectName(QString("picDie%1").arg(i));
@@ -70,12 +71,12 @@ QLabel* MakeLine(QWidget* parent, const char* name, const QString& text, int top
 
 } // namespace
 
-QString AboutVersionLine() { return QStringLiteral("Kestro  (version " KESTRO_VERSION ")"); }
+QString AboutVersionLine() { return QTr("Kestro  (version %1)", KESTRO_VERSION); }
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName("frmAbout");
-    setWindowTitle("About Kestro");
+    setWindowTitle(QTr("About Kestro"));
     // Fixed border, a close box, no minimise or maximise button.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
@@ -90,13 +91,13 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent)
     panel->setBackColor(palette().color(QPalette::Window));
     panel->setGeometry(TwipsRect(120, 1260, 5535, 1410));
     lblVersion_ = MakeLine(panel, "lblVersion", AboutVersionLine(), 120, true);
-    MakeLine(panel, "lblLine1", "A dice game for one to eight players,", 585, false);
-    MakeLine(panel, "lblLine2", "at one computer or on two linked by modem.", 825, false);
-    MakeLine(panel, "lblLine3", "Made by the Kestro developers.", 1065, false);
+    MakeLine(panel, "lblLine1", QTr("A dice game for one to eight players,"), 585, false);
+    MakeLine(panel, "lblLine2", QTr("at one computer or on two linked by modem."), 825, false);
+    MakeLine(panel, "lblLine3", QTr("Made by the Kestro developers."), 1065, false);
 
-    cmdOK_ = new QPushButton("OK", this);
+    cmdOK_ = new QPushButton(QTr("OK"), this);
     cmdOK_->setObjectName("cmdOK");
-    cmdOK_->setAccessibleName("OK");
+    cmdOK_->setAccessibleName(QTr("OK"));
     cmdOK_->setGeometry(TwipsRect(2340, 2820, 1095, 345));
     cmdOK_->setDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, &QDialog::accept);

@@ -2,6 +2,7 @@
 
 #include "game/qt/board_widgets.h"
 #include "game/qt/twips.h"
+#include "game/qt/player_language.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -108,15 +109,15 @@ private:
 };
 
 // "&Roll Again Dice:" without its access key and colon.
-QString LabelName(int k) { return QString(kColorListLabels[k]).remove('&').remove(':'); }
+QString LabelName(int k) { return QTr(kColorListLabels[k]).remove('&').remove(':'); }
 
 } // namespace
 
 ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent), form_(game)
 {
     setObjectName("frmColors");
-    setWindowTitle("Colors");
-    setAccessibleName("Colors");
+    setWindowTitle(QTr("Colors"));
+    setAccessibleName(QTr("Colors"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -124,26 +125,26 @@ ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent),
     setFixedSize(Px(kDialogWidth), Px(kDialogHeight));
     if (parent) setWindowIcon(parent->windowIcon());
 
-    auto* playing = new QGroupBox("Playing Area", this);
+    auto* playing = new QGroupBox(QTr("Playing Area"), this);
     playing->setObjectName("fraPlayingArea");
-    playing->setAccessibleName("Playing area");
+    playing->setAccessibleName(QTr("Playing area"));
     playing->setGeometry(TwipsRect(kFrameLeft, kPlayingTop, kFrameWidth, kPlayingHeight));
-    auto* scoring = new QGroupBox("Scoring Area", this);
+    auto* scoring = new QGroupBox(QTr("Scoring Area"), this);
     scoring->setObjectName("fraScoringArea");
-    scoring->setAccessibleName("Scoring area");
+    scoring->setAccessibleName(QTr("Scoring area"));
     scoring->setGeometry(TwipsRect(kFrameLeft, kScoringTop, kFrameWidth, kScoringHeight));
     for (int k = 0; k < kColorCount; ++k)
         BuildList(k, k < kPlayingLists ? playing : scoring, k < kPlayingLists ? k : k - kPlayingLists);
 
-    cmdEditMessages_ = new QPushButton("&Edit Messages...", playing);
+    cmdEditMessages_ = new QPushButton(QTr("&Edit Messages..."), playing);
     cmdEditMessages_->setObjectName("cmdEditMessages");
-    cmdEditMessages_->setAccessibleName("Edit messages");
+    cmdEditMessages_->setAccessibleName(QTr("Edit messages"));
     cmdEditMessages_->setAutoDefault(false);
     cmdEditMessages_->setGeometry(
         TwipsRect(kListLeft, kFirstRowTop + kPlayingLists * kRowPitch, kListWidth, kRowHeight));
     connect(cmdEditMessages_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickEditMessages(); }); });
 
-    auto makeButton = [this](const char* name, const char* text, const char* accessible, int index) {
+    auto makeButton = [this](const char* name, const QString& text, const QString& accessible, int index) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
         button->setAccessibleName(accessible);
@@ -151,11 +152,11 @@ ColorsDialog::ColorsDialog(KestroGame& game, QWidget* parent) : QDialog(parent),
         button->setGeometry(TwipsRect(kButtonLeft, kPlayingTop + 90 + 465 * index, kButtonWidth, kRowHeight));
         return button;
     };
-    cmdOK_ = makeButton("cmdOK", "OK", "OK", 0);
-    cmdApply_ = makeButton("cmdApply", "&Apply", "Apply", 1);
-    cmdDefaults_ = makeButton("cmdDefaults", "De&faults", "Defaults", 2);
-    cmdHelp_ = makeButton("cmdHelp", "&Help", "Help", 3);
-    cmdCancel_ = makeButton("cmdCancel", "Cancel", "Cancel", 4);
+    cmdOK_ = makeButton("cmdOK", QTr("OK"), QTr("OK"), 0);
+    cmdApply_ = makeButton("cmdApply", QTr("&Apply"), QTr("Apply"), 1);
+    cmdDefaults_ = makeButton("cmdDefaults", QTr("De&faults"), QTr("Defaults"), 2);
+    cmdHelp_ = makeButton("cmdHelp", QTr("&Help"), QTr("Help"), 3);
+    cmdCancel_ = makeButton("cmdCancel", QTr("Cancel"), QTr("Cancel"), 4);
     cmdOK_->setAutoDefault(true);
     cmdOK_->setDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
@@ -177,7 +178,7 @@ void ColorsDialog::BuildList(int k, QWidget* frame, int row)
     const int top = kFirstRowTop + row * kRowPitch;
     auto* list = new QComboBox(frame);
     list->setObjectName(QString("cboColors%1").arg(k));
-    list->setAccessibleName(LabelName(k) + " color");
+    list->setAccessibleName(QTr("%1 color", LabelName(k).toStdString()));
     QFont bold = list->font();
     bold.setBold(true);
     list->setFont(bold);
@@ -191,7 +192,7 @@ void ColorsDialog::BuildList(int k, QWidget* frame, int row)
     });
     cboColors_[k] = list;
 
-    auto* label = new QLabel(kColorListLabels[k], frame);
+    auto* label = new QLabel(QTr(kColorListLabels[k]), frame);
     label->setObjectName(QString("lblColors%1").arg(k));
     label->setAccessibleName(LabelName(k));
     label->setBuddy(list);

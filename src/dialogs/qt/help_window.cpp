@@ -1,6 +1,7 @@
 #include "help_window.h"
 
 #include "game/qt/twips.h"
+#include "game/qt/player_language.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>
@@ -13,6 +14,7 @@
 #include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
@@ -45,7 +47,43 @@ constexpr TopicPage kTopicPages[] = {
     {"modem_play.html", kHelpModemConnect},
 };
 
-QUrl PageUrl(const QString& page) { return QUrl(kHelpFolder + page); }
+// The pages in the player's language live in a folder of that language's name
+// (help/de/); a page not translated there is read in English.
+QString HelpLanguageFolder()
+{
+    const QString language = QString::fromStdString(CatalogueLanguage());
+    for (const QString& folder : {language, language.section('_', 0, 0)})
+        if (!folder.isEmpty() && QFile::exists(":/help/" + folder + "/" + kContentsPage)) return folder + "/";
+    return {};
+}
+
+QUrl PageUrl(const QString& page) { return QUrl(kHelpFolder + HelpLanguageFolder() + page); }
+
+// The resource path of a page, or of what a page links to, in the player's
+// language where it is translated and else in English.
+QString ResourcePath(const QString& path)
+{
+    if (QFile::exists(":" + path)) return path;
+    static const QRegularExpression languageFolder(QStringLiteral("^/help/[A-Za-z_@]+/"));
+    QString english = path;
+    english.replace(languageFolder, QStringLiteral("/help/"));
+    return english;
+}
+
+// The topic's text browser, reading a page the player's language lacks in English.
+class HelpBrowser : public QTextBrowser {
+public:
+    using QTextBrowser::QTextBrowser;
+
+protected:
+    QVariant loadResource(int type, const QUrl& name) override
+    {
+        if (name.scheme() != QLatin1String("qrc")) return QTextBrowser::loadResource(type, name);
+        QUrl found = name;
+        found.setPath(ResourcePath(name.path()));
+        return QTextBrowser::loadResource(type, found);
+    }
+};
 
 // The help window is a window of its own to assistive technology (a frame),
 // not a piece of the window it belongs to.
@@ -92,14 +130,14 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     }();
     (void)installed;
     setObjectName("frmHelp");
-    setWindowTitle("Kestro Help");
+    setWindowTitle(QTr("Kestro Help"));
     setAttribute(Qt::WA_QuitOnClose, false);
     if (owner) setWindowIcon(owner->windowIcon());
     resize(Px(11400), Px(8400));
 
     auto* layout = new QVBoxLayout(this);
     auto* buttons = new QHBoxLayout;
-    auto makeButton = [&](const char* name, const char* text, const char* accessible) {
+    auto makeButton = [&](const char* name, const QString& text, const QString& accessible) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
         button->setAccessibleName(accessible);
@@ -107,9 +145,9 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
         buttons->addWidget(button);
         return button;
     };
-    cmdContents_ = makeButton("cmdContents", "&Contents", "Help contents");
-    cmdBack_ = makeButton("cmdBack", "&Back", "Back to the previous page");
-    cmdForward_ = makeButton("cmdForward", "&Forward", "Forward to the next page");
+    cmdContents_ = makeButton("cmdContents", QTr("&Contents"), QTr("Help contents"));
+    cmdBack_ = makeButton("cmdBack", QTr("&Back"), QTr("Back to the previous page"));
+    cmdForward_ = makeButton("cmdForward", QTr("&Forward"), QTr("Forward to the next page"));
     buttons->addStretch();
     layout->addLayout(buttons);
 
@@ -117,12 +155,12 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     auto* searchPane = new QWidget(splitter);
     auto* searchLayout = new QVBoxLayout(searchPane);
     searchLayout->setContentsMargins(0, 0, 0, 0);
-    auto* lblSearch = new QLabel("&Find topics with the words:", searchPane);
+    auto* lblSearch = new QLabel(QTr("&Find topics with the words:"), searchPane);
     lblSearch->setObjectName("lblSearch");
     txtSearch_ = new QLineEdit(searchPane);
     txtSearch_->setObjectName("txtSearch");
-    txtSearch_->setAccessibleName("Find topics with the words");
-    txtSearch_->setPlaceholderText("for example: Continue");
+    txtSearch_->setAccessibleName(QTr("Find topics with the words"));
+    txtSearch_->setPlaceholderText(QTr("for example: Continue"));
     txtSearch_->setClearButtonEnabled(true);
     lblSearch->setBuddy(txtSearch_);
     lblFound_ = new QLabel(searchPane);
@@ -130,16 +168,16 @@ HelpWindow::HelpWindow(QWidget* owner) : QWidget(owner, Qt::Window)
     lblFound_->setWordWrap(true);
     lstTopics_ = new QListWidget(searchPane);
     lstTopics_->setObjectName("lstTopics");
-    lstTopics_->setAccessibleName("Topics found");
+    lstTopics_->setAccessibleName(QTr("Topics found"));
     lblFound_->setBuddy(lstTopics_);
     searchLayout->addWidget(lblSearch);
     searchLayout->addWidget(txtSearch_);
     searchLayout->addWidget(lblFound_);
     searchLayout->addWidget(lstTopics_, 1);
 
-    txtTopic_ = new QTextBrowser(splitter);
+    txtTopic_ = new HelpBrowser(splitter);
     txtTopic_->setObjectName("txtTopic");
-    txtTopic_->setAccessibleName("Help topic");
+    txtTopic_->setAccessibleName(QTr("Help topic"));
     txtTopic_->setOpenExternalLinks(false);
     // A caret that the arrow keys move through the page, for reading it by keys.
     txtTopic_->setTextInteractionFlags(Qt::TextBrowserInteraction | Qt::TextSelectableByKeyboard);
@@ -178,7 +216,7 @@ void HelpWindow::LoadTopics()
     for (const TopicPage& entry : kTopicPages) {
         Topic topic;
         topic.page = QString::fromLatin1(entry.page);
-        QFile file(":/help/" + topic.page);
+        QFile file(":" + ResourcePath("/help/" + HelpLanguageFolder() + topic.page));
         QTextDocument document;
         if (file.open(QIODevice::ReadOnly)) document.setHtml(QString::fromUtf8(file.readAll()));
         topic.title = document.metaInformation(QTextDocument::DocumentTitle);
@@ -229,15 +267,14 @@ void HelpWindow::Search(const QString& words)
     for (const Hit& hit : hits) {
         auto* item = new QListWidgetItem(hit.topic->title, lstTopics_);
         item->setData(Qt::UserRole, hit.topic->page);
-        if (!phrase.isEmpty()) item->setToolTip(QString("%1 mentions").arg(hit.count));
+        if (!phrase.isEmpty()) item->setToolTip(QTrN("%1 mentions", "%1 mentions", hit.count));
     }
     if (phrase.isEmpty())
-        lblFound_->setText("All topics:");
+        lblFound_->setText(QTr("All topics:"));
     else if (hits.empty())
-        lblFound_->setText("No topic mentions \"" + phrase + "\".");
+        lblFound_->setText(QTr("No topic mentions \"%1\".", phrase.toStdString()));
     else
-        lblFound_->setText(hits.size() == 1 ? QString("1 topic found:")
-                                            : QString("%1 topics found:").arg(hits.size()));
+        lblFound_->setText(QTrN("%1 topic found:", "%1 topics found:", long(hits.size())));
 }
 
 void HelpWindow::OpenItem(QListWidgetItem* item)
@@ -267,7 +304,7 @@ void HelpWindow::ReadTopic()
 void HelpWindow::PageChanged()
 {
     const QString title = txtTopic_->documentTitle();
-    setWindowTitle(title.isEmpty() ? QString("Kestro Help") : "Kestro Help - " + title);
+    setWindowTitle(title.isEmpty() ? QTr("Kestro Help") : QTr("Kestro Help - %1", title.toStdString()));
     // A page reached by a link or a button shows no highlight.
     if (!highlightPending_) txtTopic_->setExtraSelections({});
 }

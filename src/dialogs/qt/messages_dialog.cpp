@@ -1,6 +1,7 @@
 #include "messages_dialog.h"
 
 #include "game/qt/twips.h"
+#include "game/qt/player_language.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -33,7 +34,7 @@ QFont BoldFont(const QWidget* widget)
 MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(parent), form_(game)
 {
     setObjectName("frmMessages");
-    setWindowTitle("Messages");
+    setWindowTitle(QTr("Messages"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -44,12 +45,12 @@ MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(pare
     BuildListFrame(MessageListId::Continue, 120);
     BuildListFrame(MessageListId::Kestro, 2565);
 
-    auto* winnerFrame = new QGroupBox("Winner Message", this);
+    auto* winnerFrame = new QGroupBox(QTr("Winner Message"), this);
     winnerFrame->setObjectName("fraWinnerMessage");
     winnerFrame->setGeometry(TwipsRect(120, 5010, kFrameWidth, 810));
     txtWinnerMessage_ = new QLineEdit(winnerFrame);
     txtWinnerMessage_->setObjectName("txtWinnerMessage");
-    txtWinnerMessage_->setAccessibleName("Winner message");
+    txtWinnerMessage_->setAccessibleName(QTr("Winner message"));
     txtWinnerMessage_->setFont(BoldFont(txtWinnerMessage_));
     txtWinnerMessage_->setGeometry(TwipsRect(120, 330, 6960, 330));
     connect(txtWinnerMessage_, &QLineEdit::textChanged, this, [this](const QString& text) {
@@ -57,7 +58,7 @@ MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(pare
         Forward([&] { form_.ChangeWinnerText(text.toStdString()); });
     });
 
-    auto makeButton = [this](const char* name, const char* text, const char* accessible, int index) {
+    auto makeButton = [this](const char* name, const QString& text, const QString& accessible, int index) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
         button->setAccessibleName(accessible);
@@ -65,12 +66,12 @@ MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(pare
         button->setGeometry(TwipsRect(120 + 1215 * index, 5970, 1125, 345));
         return button;
     };
-    cmdOK_ = makeButton("cmdOK", "OK", "OK", 0);
-    cmdApply_ = makeButton("cmdApply", "&Apply", "Apply", 1);
-    cmdDefaults_ = makeButton("cmdDefaults", "De&faults", "Defaults", 2);
-    cmdEditColors_ = makeButton("cmdEditColors", "&Edit Colors...", "Edit colors", 3);
-    cmdHelp_ = makeButton("cmdHelp", "&Help", "Help", 4);
-    cmdCancel_ = makeButton("cmdCancel", "Cancel", "Cancel", 5);
+    cmdOK_ = makeButton("cmdOK", QTr("OK"), QTr("OK"), 0);
+    cmdApply_ = makeButton("cmdApply", QTr("&Apply"), QTr("Apply"), 1);
+    cmdDefaults_ = makeButton("cmdDefaults", QTr("De&faults"), QTr("Defaults"), 2);
+    cmdEditColors_ = makeButton("cmdEditColors", QTr("&Edit Colors..."), QTr("Edit colors"), 3);
+    cmdHelp_ = makeButton("cmdHelp", QTr("&Help"), QTr("Help"), 4);
+    cmdCancel_ = makeButton("cmdCancel", QTr("Cancel"), QTr("Cancel"), 5);
     cmdOK_->setAutoDefault(true);
     cmdOK_->setDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, [this] {
@@ -91,16 +92,16 @@ MessagesDialog::MessagesDialog(KestroGame& game, QWidget* parent) : QDialog(pare
 void MessagesDialog::BuildListFrame(MessageListId id, int top)
 {
     const bool isContinue = id == MessageListId::Continue;
-    const QString word = isContinue ? "Continue" : "Kestro";
+    const QString word = isContinue ? "Continue" : "Kestro";  // in the controls' object names
     ListControls& c = Controls(id);
 
-    auto* frame = new QGroupBox(word + " Message(s)", this);
+    auto* frame = new QGroupBox(isContinue ? QTr("Continue Message(s)") : QTr("Kestro Message(s)"), this);
     frame->setObjectName("fra" + word + "Messages");
     frame->setGeometry(TwipsRect(120, top, kFrameWidth, kListFrameHeight));
 
     c.list = new QListWidget(frame);
     c.list->setObjectName("lst" + word + "Message");
-    c.list->setAccessibleName(word + " messages");
+    c.list->setAccessibleName(isContinue ? QTr("Continue messages") : QTr("Kestro messages"));
     c.list->setFont(BoldFont(c.list));
     c.list->setSelectionMode(QAbstractItemView::SingleSelection);
     c.list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -117,17 +118,19 @@ void MessagesDialog::BuildListFrame(MessageListId id, int top)
         Forward([&] { form_.SelectLine(id, row); });
     });
 
-    auto makeButton = [&](const QString& name, const char* text, const QString& accessible, int buttonTop) {
+    auto makeButton = [&](const QString& name, const QString& text, const QString& accessible, int buttonTop) {
         auto* button = new QPushButton(text, frame);
         button->setObjectName(name + word);
-        button->setAccessibleName(accessible + " " + word.toLower() + " message");
+        button->setAccessibleName(accessible);
         button->setAutoDefault(false);
         button->setGeometry(TwipsRect(5880, buttonTop, 1200, 315));
         return button;
     };
-    c.add = makeButton("cmdAdd", "A&dd", "Add", 300);
-    c.edit = makeButton("cmdEdit", "Ed&it", "Edit", 675);
-    c.remove = makeButton("cmdDelete", "De&lete", "Delete", 1050);
+    c.add = makeButton("cmdAdd", QTr("A&dd"), isContinue ? QTr("Add continue message") : QTr("Add kestro message"), 300);
+    c.edit = makeButton("cmdEdit", QTr("Ed&it"), isContinue ? QTr("Edit continue message") : QTr("Edit kestro message"),
+                        675);
+    c.remove = makeButton("cmdDelete", QTr("De&lete"),
+                          isContinue ? QTr("Delete continue message") : QTr("Delete kestro message"), 1050);
     connect(c.add, &QPushButton::clicked, this, [this, id] { Forward([&] { form_.ClickAdd(id); }); });
     connect(c.edit, &QPushButton::clicked, this, [this, id] { Forward([&] { form_.ClickEdit(id); }); });
     connect(c.remove, &QPushButton::clicked, this, [this, id] { Forward([&] { form_.ClickDelete(id); }); });
@@ -138,20 +141,22 @@ void MessagesDialog::BuildListFrame(MessageListId id, int top)
     panel->setFrameShadow(QFrame::Raised);
     panel->setGeometry(TwipsRect(120, 1485, 6960, 720));
 
-    c.useAll = new QCheckBox("&Use All " + word + " Messages", panel);
+    c.useAll = new QCheckBox(isContinue ? QTr("&Use All Continue Messages") : QTr("&Use All Kestro Messages"), panel);
     c.useAll->setObjectName("chkUseAll" + word);
-    c.useAll->setAccessibleName("Use all " + word.toLower() + " messages");
+    c.useAll->setAccessibleName(isContinue ? QTr("Use all continue messages") : QTr("Use all kestro messages"));
     c.useAll->setGeometry(TwipsRect(150, 225, 3300, 285));
     connect(c.useAll, &QCheckBox::clicked, this,
             [this, id](bool checked) { Forward([&] { form_.ClickUseAll(id, checked); }); });
 
-    c.randomOrder = new QRadioButton("&Random Order", panel);
+    c.randomOrder = new QRadioButton(QTr("&Random Order"), panel);
     c.randomOrder->setObjectName("optRandom" + word);
-    c.randomOrder->setAccessibleName(word + " messages in random order");
+    c.randomOrder->setAccessibleName(isContinue ? QTr("Continue messages in random order")
+                                                : QTr("Kestro messages in random order"));
     c.randomOrder->setGeometry(TwipsRect(3900, 75, 2700, 285));
-    c.inOrder = new QRadioButton("I&n Order Above", panel);
+    c.inOrder = new QRadioButton(QTr("I&n Order Above"), panel);
     c.inOrder->setObjectName("optInOrder" + word);
-    c.inOrder->setAccessibleName(word + " messages in the order above");
+    c.inOrder->setAccessibleName(isContinue ? QTr("Continue messages in the order above")
+                                            : QTr("Kestro messages in the order above"));
     c.inOrder->setGeometry(TwipsRect(3900, 375, 2700, 285));
     connect(c.randomOrder, &QRadioButton::clicked, this,
             [this, id] { Forward([&] { form_.ClickRandomOrder(id); }); });

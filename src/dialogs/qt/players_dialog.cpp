@@ -2,6 +2,7 @@
 
 #include "game/qt/twips.h"
 #include "named_list_accessible.h"
+#include "game/qt/player_language.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -87,13 +88,13 @@ void NameBox::resizeEvent(QResizeEvent* event)
 PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(parent), form_(form)
 {
     setObjectName("frmPlayers");
-    setWindowTitle("Players");
+    setWindowTitle(QTr("Players"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     setFixedSize(Px(5835), Px(4395));
     if (parent) setWindowIcon(parent->windowIcon());
 
-    auto* numberLabel = new QLabel("&Number of Players:", this);
+    auto* numberLabel = new QLabel(QTr("&Number of Players:"), this);
     numberLabel->setGeometry(TwipsRect(1590, 225, 2160, 255));
     numberLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     cboNumOfPlayers_ = new QComboBox(this);
@@ -109,7 +110,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
 
     for (int r = 0; r < kMaxPlayers; ++r) {
         const int top = 690 + 330 * r;
-        auto* caption = new QLabel(kPlayerRowCaptions[r], this);
+        auto* caption = new QLabel(QTr(kPlayerRowCaptions[r]), this);
         caption->setObjectName(QString("lblPlayer%1").arg(r));
         caption->setGeometry(TwipsRect(330, top, 1230, 300));
         auto* name = new NameBox(this);
@@ -125,8 +126,8 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
         kind->setObjectName(QString("cboPlayerType%1").arg(r));
         kind->setGeometry(TwipsRect(3840, top, 1605, 300));
         // Named before it has entries: its first entry would otherwise name it.
-        NameListForReaders(kind, VisibleLabel(caption->text()) + " type");
-        kind->addItems({"Human", "Computer"});
+        NameListForReaders(kind, QTr("%1 type", VisibleLabel(caption->text()).toStdString()));
+        kind->addItems({QTr("Human"), QTr("Computer")});
         connect(kind, &QComboBox::activated, this, [this, r](int index) {
             form_.SelectKind(r, index);
             Show();
@@ -136,7 +137,7 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
         cboPlayerType_[r] = kind;
     }
 
-    chkPlayingOrder_ = new QCheckBox("&Playing Order is Random", this);
+    chkPlayingOrder_ = new QCheckBox(QTr("&Playing Order is Random"), this);
     chkPlayingOrder_->setObjectName("chkPlayingOrder");
     chkPlayingOrder_->setLayoutDirection(Qt::RightToLeft);  // the text left of the box
     chkPlayingOrder_->setGeometry(TwipsRect(330, 3375, 2700, 285));
@@ -146,16 +147,16 @@ PlayersDialog::PlayersDialog(PlayersForm& form, QWidget* parent) : QDialog(paren
         Show();
     });
 
-    auto makeButton = [this](const char* name, const char* text, int left) {
+    auto makeButton = [this](const char* name, const QString& text, int left) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
         button->setGeometry(TwipsRect(left, 3825, 1215, 375));
         return button;
     };
-    cmdOK_ = makeButton("cmdOK", "OK", 330);
-    cmdModem_ = makeButton("cmdModem", "&Modem...", 1665);
-    cmdHelp_ = makeButton("cmdHelp", "&Help", 3000);
-    cmdExit_ = makeButton("cmdExit", "E&xit", 4335);
+    cmdOK_ = makeButton("cmdOK", QTr("OK"), 330);
+    cmdModem_ = makeButton("cmdModem", QTr("&Modem..."), 1665);
+    cmdHelp_ = makeButton("cmdHelp", QTr("&Help"), 3000);
+    cmdExit_ = makeButton("cmdExit", QTr("E&xit"), 4335);
     cmdOK_->setDefault(true);
     cmdOK_->setAutoDefault(true);
     connect(cmdOK_, &QPushButton::clicked, this, [this] { form_.ClickOk(); CloseIfDone(); });

@@ -2,6 +2,7 @@
 
 #include "game/qt/board_widgets.h"
 #include "game/qt/twips.h"
+#include "game/qt/player_language.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>
@@ -42,7 +43,7 @@ SplashWindow::SplashWindow(SplashForm& form, const QIcon& icon, QWidget* parent)
     : QWidget(parent), form_(form)
 {
     setObjectName("frmSplash");
-    setWindowTitle("Loading Kestro...");
+    setWindowTitle(QTr("Loading Kestro..."));
     // A caption without buttons, kept out of the task bar.
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(Px(kSplashWidthTwips), Px(kSplashHeightTwips));

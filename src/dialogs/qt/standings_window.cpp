@@ -2,6 +2,7 @@
 
 #include "game/qt/board_widgets.h"
 #include "game/qt/twips.h"
+#include "game/qt/player_language.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -55,7 +56,7 @@ StandingsWindow::StandingsWindow(StandingsForm& form, std::unique_ptr<StandingsF
             rows_[k][c] = label;
         }
     }
-    lblPlayAgain_ = new QLabel("Do you want to play again?", this);
+    lblPlayAgain_ = new QLabel(QTr("Do you want to play again?"), this);
     lblPlayAgain_->setObjectName("lblPlayAgain");
     lblPlayAgain_->setGeometry(TwipsRect(120, kButtonTop + 60, 2340, 255));
 

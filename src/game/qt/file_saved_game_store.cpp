@@ -14,6 +14,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -22,7 +23,7 @@ constexpr char kFileName[] = "saved-game.txt";
 constexpr char kUnfinishedPrefix[] = "saved-game.txt.writing-";
 constexpr char kLockName[] = "saved-game.lock";
 
-std::string ErrnoText(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string ErrnoText(const char* what) { return Tr(what) + ": " + std::strerror(errno); }
 
 bool WriteAll(int fd, const std::string& text)
 {
@@ -120,7 +121,7 @@ std::optional<std::string> FileSavedGameStore::ReadSavedGame()
 bool FileSavedGameStore::WriteSavedGame(const std::string& text, std::string& error)
 {
     if (!QDir().mkpath(folder_)) {
-        error = "cannot make the folder " + folder_.toStdString();
+        error = Tr("cannot make the folder %1", folder_.toStdString());
         return false;
     }
     {
@@ -181,7 +182,7 @@ void FileSavedGameStore::RunWriter()
         lock.lock();
         busy_ = false;
         if (!written) {
-            failure_ = error.empty() ? std::string("the write failed") : error;
+            failure_ = error.empty() ? Tr("the write failed") : error;
         } else if (!job.remove) {
             failure_.clear();
             failureTold_ = false;
@@ -198,20 +199,20 @@ bool FileSavedGameStore::WriteFile(const std::string& text, std::string& error)
     QByteArray pattern = QFile::encodeName(folder_ + "/" + kUnfinishedPrefix) + "XXXXXX";
     const int fd = ::mkstemp(pattern.data());
     if (fd < 0) {
-        error = ErrnoText("cannot create a file");
+        error = ErrnoText(N_("cannot create a file"));
         return false;
     }
     std::string failure;
-    if (!WriteAll(fd, text)) failure = ErrnoText("cannot write the file");
-    else if (FlushFile(fd) != 0) failure = ErrnoText("cannot flush the file to the disk");
-    if (::close(fd) != 0 && failure.empty()) failure = ErrnoText("cannot close the file");
+    if (!WriteAll(fd, text)) failure = ErrnoText(N_("cannot write the file"));
+    else if (FlushFile(fd) != 0) failure = ErrnoText(N_("cannot flush the file to the disk"));
+    if (::close(fd) != 0 && failure.empty()) failure = ErrnoText(N_("cannot close the file"));
     if (!failure.empty()) {
         error = failure;
         ::unlink(pattern.constData());
         return false;
     }
     if (::rename(pattern.constData(), QFile::encodeName(filePath()).constData()) != 0) {
-        error = ErrnoText("cannot replace the save");
+        error = ErrnoText(N_("cannot replace the save"));
         ::unlink(pattern.constData());
         return false;
     }

@@ -10,6 +10,7 @@
 #include "game/text.h"
 #include "twips.h"
 #include "modem/qt/modem_ports.h"
+#include "game/qt/player_language.h"
 
 #include <QAccessible>
 #include <QAction>
@@ -124,15 +125,15 @@ void MainWindow::BuildBoard()
     board_->setObjectName("board");
     board_->setFixedSize(Px(kWindowWidthTwips), Px(kWindowHeightTwips));
     board_->setAutoFillBackground(true);
-    board_->setAccessibleName("Board");
+    board_->setAccessibleName(QTr("Board"));
     setCentralWidget(board_);
     notice_ = new SpokenNotice(board_);
 
-    lblConnected_ = MakeLabel(board_, "lblConnected", "Connected to ...",
+    lblConnected_ = MakeLabel(board_, "lblConnected", QTr("Connected to ..."),
                               TwipsRect(2460, 60, 2265, 405), 8.25, false, Qt::AlignCenter);
-    lblKeep_ = MakeLabel(board_, "lblKeep", " KEEP ", TwipsRect(1330, 210, 585, 195), 8.25);
+    lblKeep_ = MakeLabel(board_, "lblKeep", QTr(" KEEP "), TwipsRect(1330, 210, 585, 195), 8.25);
     lblRollAgain_ =
-        MakeLabel(board_, "lblRollAgain", " ROLL AGAIN ", TwipsRect(5050, 210, 1080, 195), 8.25);
+        MakeLabel(board_, "lblRollAgain", QTr(" ROLL AGAIN "), TwipsRect(5050, 210, 1080, 195), 8.25);
     for (QLabel* caption : {lblKeep_, lblRollAgain_}) {
         new RenewedOnShow(caption);
         QFont font = caption->font();
@@ -154,15 +155,15 @@ void MainWindow::BuildBoard()
                            TwipsRect(60, 2400, 7035, 345), 13.5, true, Qt::AlignCenter);
     new RenewedOnShow(lblKestro_);
 
-    auto makeButton = [this](const char* name, const char* text, QRect place) {
+    auto makeButton = [this](const char* name, const QString& text, QRect place) {
         auto* button = new QPushButton(text, board_);
         button->setObjectName(name);
         button->setGeometry(place);
         return button;
     };
-    cmdScore_ = makeButton("cmdScore", "&Stop/Score", TwipsRect(1830, 2820, 1095, 315));
-    cmdRoll_ = makeButton("cmdRoll", "&Roll", TwipsRect(3090, 2820, 1005, 315));
-    cmdContinue_ = makeButton("cmdContinue", "&Continue", TwipsRect(4290, 2820, 1005, 315));
+    cmdScore_ = makeButton("cmdScore", QTr("&Stop/Score"), TwipsRect(1830, 2820, 1095, 315));
+    cmdRoll_ = makeButton("cmdRoll", QTr("&Roll"), TwipsRect(3090, 2820, 1005, 315));
+    cmdContinue_ = makeButton("cmdContinue", QTr("&Continue"), TwipsRect(4290, 2820, 1005, 315));
     connect(cmdRoll_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickRoll(); }); });
     connect(cmdScore_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickScore(); }); });
     connect(cmdContinue_, &QPushButton::clicked, this, [this] { Forward([&] { game_->ClickContinue(); }); });
@@ -172,17 +173,17 @@ void MainWindow::BuildScoreBox()
 {
     pnlScore_ = new RaisedPanel(board_);
     pnlScore_->setObjectName("pnlScore");
-    pnlScore_->setAccessibleName("Score box");
+    pnlScore_->setAccessibleName(QTr("Score box"));
     pnlScore_->setGeometry(TwipsRect(900, 3330, 5415, 1965));
 
-    currentLine_[0] = MakeLabel(pnlScore_, "lblCurrentPlayerLabel", "Current Player:",
+    currentLine_[0] = MakeLabel(pnlScore_, "lblCurrentPlayerLabel", QTr("Current Player:"),
                                 TwipsRect(390, 120, 1560, 255), 9.75);
     currentLine_[1] =
         MakeLabel(pnlScore_, "lblCurrentPlayer", "", TwipsRect(1980, 120, 1965, 255), 9.75, true);
     currentLine_[2] = MakeLabel(pnlScore_, "lblCurrentScore", "0", TwipsRect(3930, 120, 765, 255),
                                 9.75, true, Qt::AlignRight | Qt::AlignVCenter);
     currentLine_[3] =
-        MakeLabel(pnlScore_, "lblPoints", "pts", TwipsRect(4740, 120, 480, 255), 9.75, true);
+        MakeLabel(pnlScore_, "lblPoints", QTr("pts"), TwipsRect(4740, 120, 480, 255), 9.75, true);
     MakeRule(pnlScore_, "linScore", TwipsRect(180, 480 - 15, 5070, 30), QFrame::HLine);
 
     for (int i = 0; i < kMaxPlayers; ++i) {
@@ -215,7 +216,7 @@ void MainWindow::BuildScoreBox()
     lblTotalScore_[1] = MakeLabel(pnlScore_, "lblTotalScore2", "", TwipsRect(4290, 1710, 585, 210),
                                   8.25, false, Qt::AlignRight | Qt::AlignVCenter);
     lblTotalScore_[2] =
-        MakeLabel(pnlScore_, "lblTotalScore3", "pts )", TwipsRect(4950, 1710, 435, 210), 8.25);
+        MakeLabel(pnlScore_, "lblTotalScore3", QTr("pts )"), TwipsRect(4950, 1710, 435, 210), 8.25);
 }
 
 void MainWindow::BuildMenus()
@@ -226,68 +227,68 @@ void MainWindow::BuildMenus()
         return action;
     };
 
-    QMenu* game = menuBar()->addMenu("&Game");
+    QMenu* game = menuBar()->addMenu(QTr("&Game"));
     game->setObjectName("mnuGame");
-    mnuNewGame_ = addItem(game, "mnuNewGame", "&New Game");
+    mnuNewGame_ = addItem(game, "mnuNewGame", QTr("&New Game"));
     mnuNewGame_->setShortcut(Qt::Key_F2);
     connect(mnuNewGame_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuNewGame(); }); });
-    mnuStandings_ = addItem(game, "mnuPlayerStandings", "&Player Standings");
+    mnuStandings_ = addItem(game, "mnuPlayerStandings", QTr("&Player Standings"));
     mnuStandings_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
-    QMenu* center = game->addMenu("&Center Window");
+    QMenu* center = game->addMenu(QTr("&Center Window"));
     center->setObjectName("mnuCenterWindow");
     connect(mnuStandings_, &QAction::triggered, this,
             [this] { Forward([&] { game_->MenuPlayerStandings(); }); });
-    mnuCenterStandings_ = addItem(center, "mnuCenterStandings", "P&layer Standings Window");
+    mnuCenterStandings_ = addItem(center, "mnuCenterStandings", QTr("P&layer Standings Window"));
     connect(mnuCenterStandings_, &QAction::triggered, this,
             [this] { Forward([&] { game_->MenuCenterStandings(); }); });
-    mnuCenterMessages_ = addItem(center, "mnuCenterModemMessages", "&Modem Messages Window");
+    mnuCenterMessages_ = addItem(center, "mnuCenterModemMessages", QTr("&Modem Messages Window"));
     connect(mnuCenterMessages_, &QAction::triggered, this,
             [this] { Forward([&] { host_->MenuCenterModemMessages(); }); });
     game->addSeparator();
-    mnuExit_ = addItem(game, "mnuExit", "E&xit");
+    mnuExit_ = addItem(game, "mnuExit", QTr("E&xit"));
     connect(mnuExit_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuExit(); }); });
 
-    QMenu* options = menuBar()->addMenu("&Options");
+    QMenu* options = menuBar()->addMenu(QTr("&Options"));
     options->setObjectName("mnuOptions");
-    mnuComputerSpeed_ = options->addMenu("C&omputer speed");
+    mnuComputerSpeed_ = options->addMenu(QTr("C&omputer speed"));
     mnuComputerSpeed_->setObjectName("mnuComputerSpeed");
-    mnuNormalSpeed_ = addItem(mnuComputerSpeed_, "mnuNormalSpeed", "&Normal");
-    mnuFastSpeed_ = addItem(mnuComputerSpeed_, "mnuFastSpeed", "&Fast");
+    mnuNormalSpeed_ = addItem(mnuComputerSpeed_, "mnuNormalSpeed", QTr("&Normal"));
+    mnuFastSpeed_ = addItem(mnuComputerSpeed_, "mnuFastSpeed", QTr("&Fast"));
     for (QAction* item : {mnuNormalSpeed_, mnuFastSpeed_}) item->setCheckable(true);
     connect(mnuNormalSpeed_, &QAction::triggered, this,
             [this] { Forward([&] { game_->ApplyComputerSpeed(0); }); });
     connect(mnuFastSpeed_, &QAction::triggered, this,
             [this] { Forward([&] { game_->ApplyComputerSpeed(1); }); });
-    mnuPlayingOrder_ = addItem(options, "mnuPlayingOrder", "&Playing Order is Random");
+    mnuPlayingOrder_ = addItem(options, "mnuPlayingOrder", QTr("&Playing Order is Random"));
     mnuPlayingOrder_->setCheckable(true);
     connect(mnuPlayingOrder_, &QAction::triggered, this,
             [this] { Forward([&] { game_->MenuPlayingOrder(); }); });
-    mnuKestroBeep_ = addItem(options, "mnuKestroBeep", "&Beep on Kestro message");
+    mnuKestroBeep_ = addItem(options, "mnuKestroBeep", QTr("&Beep on Kestro message"));
     mnuKestroBeep_->setCheckable(true);
     connect(mnuKestroBeep_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuBeep(); }); });
     options->addSeparator();
-    mnuColors_ = addItem(options, "mnuColors", "&Colors...");
+    mnuColors_ = addItem(options, "mnuColors", QTr("&Colors..."));
     connect(mnuColors_, &QAction::triggered, this, [this] { host_->ShowColorsDialog(); });
-    mnuMessages_ = addItem(options, "mnuMessages", "&Messages...");
+    mnuMessages_ = addItem(options, "mnuMessages", QTr("&Messages..."));
     connect(mnuMessages_, &QAction::triggered, this, [this] { host_->ShowMessagesDialog(); });
 
-    mnuModem_ = menuBar()->addMenu("&Modem");
+    mnuModem_ = menuBar()->addMenu(QTr("&Modem"));
     mnuModem_->setObjectName("mnuModem");
-    mnuSendMessage_ = addItem(mnuModem_, "mnuSendMessage", "&Send Message");
+    mnuSendMessage_ = addItem(mnuModem_, "mnuSendMessage", QTr("&Send Message"));
     mnuSendMessage_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(mnuSendMessage_, &QAction::triggered, this, [this] { Forward([&] { host_->MenuSendMessage(); }); });
-    mnuDisconnect_ = addItem(mnuModem_, "mnuDisconnect", "&Disconnect");
+    mnuDisconnect_ = addItem(mnuModem_, "mnuDisconnect", QTr("&Disconnect"));
     connect(mnuDisconnect_, &QAction::triggered, this, [this] { Forward([&] { game_->MenuDisconnect(); }); });
 
-    QMenu* help = menuBar()->addMenu("&Help");
+    QMenu* help = menuBar()->addMenu(QTr("&Help"));
     help->setObjectName("mnuHelp");
-    mnuSearchHelp_ = addItem(help, "mnuSearchHelp", "&Search for Help on...");
+    mnuSearchHelp_ = addItem(help, "mnuSearchHelp", QTr("&Search for Help on..."));
     mnuSearchHelp_->setShortcut(Qt::Key_F1);
     connect(mnuSearchHelp_, &QAction::triggered, this, [this] { ShowHelpIndex(this); });
-    mnuHelpMainScreen_ = addItem(help, "mnuHelpMainScreen", "&Help with Main Screen");
+    mnuHelpMainScreen_ = addItem(help, "mnuHelpMainScreen", QTr("&Help with Main Screen"));
     connect(mnuHelpMainScreen_, &QAction::triggered, this, [this] { ShowHelpTopic(this, kHelpMainScreen); });
     help->addSeparator();
-    mnuAbout_ = addItem(help, "mnuAbout", "&About");
+    mnuAbout_ = addItem(help, "mnuAbout", QTr("&About"));
     connect(mnuAbout_, &QAction::triggered, this, [this] { ShowAbout(this, !game_->state().ModemGame); });
 
     // Ctrl+B reads the board to a screen reader: the score box and the turn.
@@ -428,9 +429,9 @@ void MainWindow::RefreshScoreBox()
         SetText(lblPlayer_[i], box.lblPlayer[i]);
         SetText(lblScore_[i], box.lblScore[i]);
         // The row as one item for a screen reader: "Ann, 4100, to play".
-        const QString row = !box.rowVisible[i] ? QString()
-                                                : QString::fromStdString(box.lblPlayer[i] + ", " + box.lblScore[i]) +
-                                                      (box.rowIsCurrent[i] ? ", to play" : "");
+        const QString row = !box.rowVisible[i]   ? QString()
+                            : box.rowIsCurrent[i] ? QTr("%1, %2, to play", box.lblPlayer[i], box.lblScore[i])
+                                                  : QString::fromStdString(box.lblPlayer[i] + ", " + box.lblScore[i]);
         if (lblPlayer_[i]->accessibleName() != row) lblPlayer_[i]->setAccessibleName(row);
         SetTextColor(lblNumber_[i], colors.PlayerNumbersColor);
         SetTextColor(lblPlayer_[i],

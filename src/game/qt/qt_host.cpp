@@ -82,7 +82,7 @@ std::string QtHost::InputBox(const std::string& prompt, const std::string& title
     // Wide enough to show the longest message the game comes with, letter-spaced as it is.
     if (auto* edit = box.findChild<QLineEdit*>()) {
         const QFontMetrics metrics = edit->fontMetrics();
-        int widest = metrics.horizontalAdvance(QString::fromStdString(kDefaultWinnerMessage));
+        int widest = metrics.horizontalAdvance(QString::fromStdString(DefaultWinnerMessage()));
         for (const MessageListId list : {MessageListId::Continue, MessageListId::Kestro})
             for (const std::string& message : DefaultMessageLines(list))
                 widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(message)));

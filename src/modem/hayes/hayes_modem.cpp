@@ -5,6 +5,7 @@
 #include "modem/serial_line.h"
 
 #include <algorithm>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -88,7 +89,7 @@ void HayesModem::Close()
 
 void HayesModem::Output(const std::string& text)
 {
-    if (!open_) throw KestroError(kErrPortNotOpen, "Operation valid only when the port is open");
+    if (!open_) throw KestroError(kErrPortNotOpen, N_("Operation valid only when the port is open"));
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (state_ == State::Online) {
             DataBytes(text.substr(i));

@@ -11,6 +11,7 @@
 #include "modem/network_games.h"
 #include "network_games_offer.h"
 #include "game/kestro_game.h"
+#include "game/qt/player_language.h"
 
 #include <QAbstractItemView>
 #include <QCheckBox>
@@ -33,7 +34,7 @@ constexpr int kControlWidth = 1515;
 
 QLabel* MakeLabel(QWidget* parent, const char* text, int y, QWidget* buddy)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new QLabel(QTr(text), parent);
     label->setGeometry(TwipsRect(kLabelLeft, y + 45, kControlLeft - kLabelLeft - 60, 225));
     label->setBuddy(buddy);
     return label;
@@ -41,7 +42,7 @@ QLabel* MakeLabel(QWidget* parent, const char* text, int y, QWidget* buddy)
 
 QPushButton* MakeButton(QWidget* parent, const char* name, const char* text, int x)
 {
-    auto* button = new QPushButton(text, parent);
+    auto* button = new QPushButton(QTr(text), parent);
     button->setObjectName(name);
     button->setGeometry(TwipsRect(x, 3900, 975, 315));
     return button;
@@ -58,7 +59,7 @@ void SetTextQuietly(QLineEdit* box, const std::string& text)
 ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent), game_(game), form_(game)
 {
     setObjectName("frmConnect");
-    setWindowTitle("Modem-to-Modem Connect");
+    setWindowTitle(QTr("Modem-to-Modem Connect"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setModal(true);
     setFixedSize(Px(4650), Px(4335));
@@ -67,21 +68,21 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     txtName_ = new QLineEdit(this);
     txtName_->setObjectName("txtName");
     txtName_->setGeometry(TwipsRect(kControlLeft, 270, kControlWidth, 285));
-    MakeLabel(this, "&Name:", 270, txtName_);
-    cboComputerPlayers_ = AddList("cboComputerPlayers", "Co&mputer Players:", 630, ConnectComputerPlayerList());
-    cboPlayerOrder_ = AddList("cboPlayerOrder", "Pla&yer Order:", 1020, ConnectPlayerOrderList());
-    cboMode_ = AddList("cboMode", "C&onnect Mode:", 1410, ConnectModeList());
+    MakeLabel(this, N_("&Name:"), 270, txtName_);
+    cboComputerPlayers_ = AddList("cboComputerPlayers", N_("Co&mputer Players:"), 630, ConnectComputerPlayerList());
+    cboPlayerOrder_ = AddList("cboPlayerOrder", N_("Pla&yer Order:"), 1020, ConnectPlayerOrderList());
+    cboMode_ = AddList("cboMode", N_("C&onnect Mode:"), 1410, ConnectModeList());
     txtPhone_ = new QLineEdit(this);
     txtPhone_->setObjectName("txtPhone");
     txtPhone_->setGeometry(TwipsRect(kControlLeft, 1800, kControlWidth, 285));
-    MakeLabel(this, "&Phone Number:", 1800, txtPhone_);
-    chkCW_ = new QCheckBox("C&W", this);
+    MakeLabel(this, N_("&Phone Number:"), 1800, txtPhone_);
+    chkCW_ = new QCheckBox(QTr("C&W"), this);
     chkCW_->setObjectName("chkCW");
-    chkCW_->setAccessibleName("Call waiting");  // read as words, not as the letters of its caption
+    chkCW_->setAccessibleName(QTr("Call waiting"));  // read as words, not as the letters of its caption
     chkCW_->setGeometry(TwipsRect(3780, 1830, 800, 255));
-    cboCOM_ = AddList("cboCOM", "COM Po&rt:", 2160, ConnectPortList());
-    cboBaud_ = AddList("cboBaud", "&Baud Rate:", 2550, ConnectBaudList());
-    cboDial_ = AddList("cboDial", "&Dial:", 2940, ConnectDialList());
+    cboCOM_ = AddList("cboCOM", N_("COM Po&rt:"), 2160, ConnectPortList());
+    cboBaud_ = AddList("cboBaud", N_("&Baud Rate:"), 2550, ConnectBaudList());
+    cboDial_ = AddList("cboDial", N_("&Dial:"), 2940, ConnectDialList());
 
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("lblStatus");
@@ -89,11 +90,11 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     lblStatus_->setGeometry(TwipsRect(30, 3480, 4545, 285));
     lblStatus_->hide();
 
-    cmdConnect_ = MakeButton(this, "cmdConnect", "&Connect", 210);
+    cmdConnect_ = MakeButton(this, "cmdConnect", N_("&Connect"), 210);
     cmdConnect_->setDefault(true);
-    cmdModemSetup_ = MakeButton(this, "cmdModemSetup", "&Setup...", 1290);
-    cmdHelp_ = MakeButton(this, "cmdHelp", "&Help", 2370);
-    cmdCancel_ = MakeButton(this, "cmdCancel", "Cancel", 3450);
+    cmdModemSetup_ = MakeButton(this, "cmdModemSetup", N_("&Setup..."), 1290);
+    cmdHelp_ = MakeButton(this, "cmdHelp", N_("&Help"), 2370);
+    cmdCancel_ = MakeButton(this, "cmdCancel", N_("Cancel"), 3450);
 
     for (int i = 0; i < kConnectTimerCount; ++i) {
         timers_[i] = new QTimer(this);
@@ -161,8 +162,8 @@ QComboBox* ConnectDialog::AddList(const char* name, const char* label, int y, co
     list->setObjectName(name);
     list->setEditable(false);
     // Read by its caption ("Computer Players"), without the access key's mark and the colon.
-    NameListForReaders(list, QString(label).remove('&').remove(':'));
-    for (const std::string& entry : entries) list->addItem(QString::fromStdString(entry));
+    NameListForReaders(list, QTr(label).remove('&').remove(':'));
+    for (const std::string& entry : entries) list->addItem(QTr(entry.c_str()));
     list->setGeometry(TwipsRect(kControlLeft, y, kControlWidth, 315));
     // The closed box is narrower than its longer entries ("Receiver goes first"):
     // the open list is as wide as the longest, and the box names its entry in full
@@ -262,7 +263,7 @@ void ConnectDialog::UpdateNetworkDiscovery()
 std::string ConnectDialog::StatusText()
 {
     const bool waitingOnInternet = form_.mode() == ConnectMode::Answer && form_.statusVisible() &&
-                                   form_.status() == "Waiting for call..." &&
+                                   form_.status() == Tr("Waiting for call...") &&
                                    form_.portIndex() + 1 == kInternetPortNumber;
     if (!waitingOnInternet) {
         waitingText_.clear();

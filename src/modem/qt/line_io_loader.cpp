@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include <dlfcn.h>
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -58,7 +59,7 @@ LineIo& RequireLineIo()
 
 std::string LineIoUnavailableText()
 {
-    return "Modem play is not available: " + LineIoModuleName().toStdString() + " could not be loaded.";
+    return Tr("Modem play is not available: %1 could not be loaded.", LineIoModuleName().toStdString());
 }
 
 void UseLinkedLineIo(LineIo& lineIo) { g_lineIo = &lineIo; }

@@ -3,6 +3,7 @@
 #include "game/kestro_game.h"
 #include "game/qt/twips.h"
 #include "modem/modem_frames.h"
+#include "game/qt/player_language.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
@@ -33,26 +34,26 @@ ModemMessagesWindow::ModemMessagesWindow(KestroGame& game, QWidget* parent)
     : QDialog(parent), game_(game), form_(game)
 {
     setObjectName("frmModemMessages");
-    setWindowTitle("Modem Messages");
+    setWindowTitle(QTr("Modem Messages"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setModal(false);
     setFixedSize(Px(kModemMessagesWidthTwips), Px(kModemMessagesHeightTwips));
     if (parent) setWindowIcon(parent->windowIcon());
 
-    lblModem_ = new QLabel("&Message:", this);
+    lblModem_ = new QLabel(QTr("&Message:"), this);
     lblModem_->setObjectName("lblModem");
     lblModem_->setGeometry(TwipsRect(270, 330, 855, 255));
     txtMessage_ = new CaretAtEndLineEdit(this);
     txtMessage_->setObjectName("txtMessage");
-    txtMessage_->setAccessibleName("Message to send");
+    txtMessage_->setAccessibleName(QTr("Message to send"));
     txtMessage_->setMaxLength(int(kMaxChatChars));
     txtMessage_->setGeometry(TwipsRect(1110, 300, 4605, 285));
     lblModem_->setBuddy(txtMessage_);
     connect(txtMessage_, &QLineEdit::textEdited, this,
             [this](const QString& text) { form_.SetInputText(text.toStdString()); });
 
-    auto makeButton = [this](const char* name, const char* text, const char* accessible, int left) {
+    auto makeButton = [this](const char* name, const QString& text, const QString& accessible, int left) {
         auto* button = new QPushButton(text, this);
         button->setObjectName(name);
         button->setAccessibleName(accessible);
@@ -60,20 +61,20 @@ ModemMessagesWindow::ModemMessagesWindow(KestroGame& game, QWidget* parent)
         button->setGeometry(TwipsRect(left, 780, 975, 315));
         return button;
     };
-    cmdSend_ = makeButton("cmdSend", "&Send", "Send", 2610);
-    cmdClear_ = makeButton("cmdClear", "Cl&ear", "Clear", 3690);
-    cmdExit_ = makeButton("cmdExit", "&Close", "Close", 4770);
+    cmdSend_ = makeButton("cmdSend", QTr("&Send"), QTr("Send"), 2610);
+    cmdClear_ = makeButton("cmdClear", QTr("Cl&ear"), QTr("Clear"), 3690);
+    cmdExit_ = makeButton("cmdExit", QTr("&Close"), QTr("Close"), 4770);
     cmdSend_->setDefault(true);
     connect(cmdSend_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickSend(); }); });
     connect(cmdClear_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClearMessages(); }); });
     connect(cmdExit_, &QPushButton::clicked, this, [this] { Forward([&] { form_.ClickClose(); }); });
 
-    lblReceivingMessages_ = new QLabel("&Receiving Messages:", this);
+    lblReceivingMessages_ = new QLabel(QTr("&Receiving Messages:"), this);
     lblReceivingMessages_->setObjectName("lblReceivingMessages");
     lblReceivingMessages_->setGeometry(TwipsRect(240, 990, 2055, 255));
     txtMessages_ = new QPlainTextEdit(this);
     txtMessages_->setObjectName("txtMessages");
-    txtMessages_->setAccessibleName("Received messages");
+    txtMessages_->setAccessibleName(QTr("Received messages"));
     // A record of what was said: it can be read and copied, not rewritten.
     txtMessages_->setReadOnly(true);
     txtMessages_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

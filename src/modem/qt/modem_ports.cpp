@@ -2,6 +2,7 @@
 
 #include "modem/hayes/dial_string.h"
 #include "line_io_loader.h"
+#include "game/translation.h"
 
 namespace kestro {
 
@@ -32,14 +33,13 @@ std::string WaitingForCallText(const std::vector<std::string>& addresses, uint16
 {
     // A few addresses at most: the status line is one line.
     constexpr std::size_t kShown = 3;
-    std::string text = "Waiting for a call";
-    if (addresses.empty()) return text + " on port " + std::to_string(port);
-    text += " at ";
+    if (addresses.empty()) return Tr("Waiting for a call on port %1", port);
+    std::string listed;
     for (std::size_t i = 0; i < addresses.size() && i < kShown; ++i) {
-        if (i > 0) text += ", ";
-        text += addresses[i];
+        if (i > 0) listed += ", ";
+        listed += addresses[i];
     }
-    return text + " port " + std::to_string(port);
+    return Tr("Waiting for a call at %1 port %2", listed, port);
 }
 
 } // namespace kestro

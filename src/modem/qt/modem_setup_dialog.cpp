@@ -3,6 +3,7 @@
 #include "game/qt/application_icon.h"
 #include "game/qt/twips.h"
 #include "line_io_loader.h"
+#include "game/qt/player_language.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -47,8 +48,8 @@ ModemSetupDialog::ModemSetupDialog(KestroGame& game, QWidget* parent, int port)
     : QDialog(parent), form_(game, port)
 {
     setObjectName("frmModemSetup");
-    setWindowTitle("Modem Setup");
-    setAccessibleName("Modem Setup");
+    setWindowTitle(QTr("Modem Setup"));
+    setAccessibleName(QTr("Modem Setup"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setModal(true);
@@ -57,27 +58,27 @@ ModemSetupDialog::ModemSetupDialog(KestroGame& game, QWidget* parent, int port)
 
     txtInitString_ = new QLineEdit(this);
     txtInitString_->setObjectName("txtInitString");
-    txtInitString_->setAccessibleName("Initialization string");
+    txtInitString_->setAccessibleName(QTr("Initialization string"));
     txtInitString_->setGeometry(TwipsRect(480, 480, 3345, 285));
-    MakeLabel(this, "lblInitString", "&Initialization String:", TwipsRect(510, 240, 1755, 225), txtInitString_);
+    MakeLabel(this, "lblInitString", QTr("&Initialization String:"), TwipsRect(510, 240, 1755, 225), txtInitString_);
 
     cboModems_ = new QComboBox(this);
     cboModems_->setObjectName("cboModems");
-    cboModems_->setAccessibleName("Modems");
+    cboModems_->setAccessibleName(QTr("Modems"));
     cboModems_->setEditable(false);
     cboModems_->setMaxVisibleItems(16);
     cboModems_->setGeometry(TwipsRect(480, 1200, 3345, 315));
-    MakeLabel(this, "lblModems", "&Modems:", TwipsRect(510, 960, 1245, 225), cboModems_);
+    MakeLabel(this, "lblModems", QTr("&Modems:"), TwipsRect(510, 960, 1245, 225), cboModems_);
 
     txtClearString_ = new QLineEdit(this);
     txtClearString_->setObjectName("txtClearString");
-    txtClearString_->setAccessibleName("Clear modem string");
+    txtClearString_->setAccessibleName(QTr("Clear modem string"));
     txtClearString_->setGeometry(TwipsRect(480, 1980, 3345, 285));
-    MakeLabel(this, "lblClearString", "&Clear Modem String", TwipsRect(510, 1740, 1755, 225), txtClearString_);
+    MakeLabel(this, "lblClearString", QTr("&Clear Modem String"), TwipsRect(510, 1740, 1755, 225), txtClearString_);
 
-    cmdOK_ = new QPushButton("OK", this);
+    cmdOK_ = new QPushButton(QTr("OK"), this);
     cmdOK_->setObjectName("cmdOK");
-    cmdOK_->setAccessibleName("OK");
+    cmdOK_->setAccessibleName(QTr("OK"));
     cmdOK_->setGeometry(TwipsRect(1560, 2610, 1095, 315));
     cmdOK_->setAutoDefault(true);
     cmdOK_->setDefault(true);
@@ -92,9 +93,9 @@ ModemSetupDialog::ModemSetupDialog(KestroGame& game, QWidget* parent, int port)
     cboDevice_->setObjectName("cboDevice");
     cboDevice_->setEditable(false);
     cboDevice_->setGeometry(TwipsRect(480, kDeviceListTop, 3345, 315));
-    lblDevice_ = MakeLabel(this, "lblDevice", QString("&Device for COM Port %1:").arg(form_.port()),
+    lblDevice_ = MakeLabel(this, "lblDevice", QTr("&Device for COM Port %1:", form_.port()),
                            TwipsRect(510, kDeviceLabelTop, 3315, 225), cboDevice_);
-    cboDevice_->setAccessibleName(QString("Device for COM Port %1").arg(form_.port()));
+    cboDevice_->setAccessibleName(QTr("Device for COM Port %1", form_.port()));
 
     connect(txtInitString_, &QLineEdit::textEdited, this,
             [this](const QString& text) { form_.SetInitString(text.toStdString()); });

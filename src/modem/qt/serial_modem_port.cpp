@@ -1,5 +1,7 @@
 #include "serial_modem_port.h"
 
+#include "game/translation.h"
+
 #include "game/errors.h"
 
 #include <QDeadlineTimer>
@@ -17,8 +19,8 @@ namespace {
 constexpr auto kIncomingLines = QSerialPort::ClearToSendSignal | QSerialPort::DataSetReadySignal |
                                 QSerialPort::DataCarrierDetectSignal | QSerialPort::RingIndicatorSignal;
 
-KestroError NoSuchPort() { return {kErrPortOpen, "Invalid port number"}; }
-KestroError PortInUse() { return {kErrPortAlreadyOpen, "Port already open"}; }
+KestroError NoSuchPort() { return {kErrPortOpen, N_("Invalid port number")}; }
+KestroError PortInUse() { return {kErrPortAlreadyOpen, N_("Port already open")}; }
 
 // What a failed open means to the player. A device that is missing, that has no
 // hardware behind its node (Linux answers "Input/output error" for an empty
@@ -89,14 +91,14 @@ SerialModemPort::~SerialModemPort()
 void SerialModemPort::SetCommPort(int number)
 {
     if (number == port_) return;
-    if (IsOpen()) throw KestroError(kErrPortStillOpen, "Operation not valid while the port is open");
+    if (IsOpen()) throw KestroError(kErrPortStillOpen, N_("Operation not valid while the port is open"));
     port_ = number;
 }
 
 void SerialModemPort::SetSettings(const std::string& settings)
 {
     const std::optional<LineSettings> parsed = ParseLineSettings(settings);
-    if (!parsed) throw KestroError(kErrInvalidPropertyValue, "Invalid property value");
+    if (!parsed) throw KestroError(kErrInvalidPropertyValue, N_("Invalid property value"));
     settingsText_ = settings;
     line_ = *parsed;
     if (IsOpen() && !ApplyLineSettings()) {
@@ -199,7 +201,7 @@ void SerialModemPort::DrainOutput()
 
 void SerialModemPort::Output(const std::string& text)
 {
-    if (!IsOpen()) throw KestroError(kErrPortNotOpen, "Operation valid only when the port is open");
+    if (!IsOpen()) throw KestroError(kErrPortNotOpen, N_("Operation valid only when the port is open"));
     // Text piling up behind a line the modem holds is refused, and refused
     // whole: the other copy takes only whole frames.
     const auto waiting = std::size_t(serial_.bytesToWrite());
