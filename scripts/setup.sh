@@ -9,7 +9,8 @@ packages=(g++ cmake make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           libbenchmark-dev fonts-liberation2 libqt6svg6 dpkg-dev locales
           lintian appstream desktop-file-utils man-db
           xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-gi
-          orca speech-dispatcher openbox xdotool iproute2 nftables)
+          orca speech-dispatcher openbox xdotool iproute2 nftables
+          libminiupnpc-dev libnatpmp-dev miniupnpd-nftables miniupnpc natpmp-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -19,7 +20,19 @@ if ((${#missing[@]})); then
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
   "${sudo_cmd[@]}" apt-get update -q
+  # The router daemon (miniupnpd) is for the tests' network lab only, where it
+  # runs inside network namespaces: its package must not start it on this
+  # machine's own network. Where no policy-rc.d stops services from starting
+  # on install, one that does (exit 101) stands for the install.
+  policy=/usr/sbin/policy-rc.d
+  made_policy=no
+  if [ ! -e "$policy" ]; then
+    printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$policy" >/dev/null
+    "${sudo_cmd[@]}" chmod 755 "$policy"
+    made_policy=yes
+  fi
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+  if [ "$made_policy" = yes ]; then "${sudo_cmd[@]}" rm -f "$policy"; fi
 fi
 
 if [ "${1:-}" = "--packages-only" ]; then exit 0; fi

@@ -5,6 +5,7 @@
 // module of its own, loaded the first time modem play needs it, so that a game
 // that never goes to modem play never loads the libraries behind it.
 #include "modem_port.h"
+#include "port_mapper.h"
 #include "modem_setup_form.h"
 #include "modem/hayes/network.h"
 #include "settings/settings_store.h"
@@ -29,6 +30,9 @@ public:
     virtual std::vector<std::string> ReachableAddresses() = 0;
     // The serial devices the system lists.
     virtual std::vector<SerialDeviceInfo> SerialDevices() = 0;
+    // The home router, asked to forward the answer port; null when there is
+    // none to be asked.
+    virtual std::unique_ptr<PortMapper> MakePortMapper() { return nullptr; }
 };
 
 // The module's one entry point, an extern "C" function of this name and type,

@@ -7,6 +7,7 @@
 #include "line_io_loader.h"
 #include "modem/modem_port_switch.h"
 #include "modem_ports.h"
+#include "modem/router_status_text.h"
 #include "modem_setup_dialog.h"
 #include "game/kestro_game.h"
 
@@ -84,7 +85,9 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("lblStatus");
     lblStatus_->setAlignment(Qt::AlignCenter);
-    lblStatus_->setGeometry(TwipsRect(30, 3480, 4545, 285));
+    // Two lines: where callers on the internet and on this network dial.
+    lblStatus_->setWordWrap(true);
+    lblStatus_->setGeometry(TwipsRect(30, 3300, 4545, 570));
     lblStatus_->hide();
 
     cmdConnect_ = MakeButton(this, "cmdConnect", "&Connect", 210);
@@ -142,6 +145,25 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     CentreOnScreen(*this);
     form_.Load();
     After();
+}
+
+ConnectDialog::~ConnectDialog()
+{
+    if (router_) router_->SetOnChange(nullptr);
+}
+
+void ConnectDialog::ShowRouterPortMapping(RouterPortMapping* mapping)
+{
+    if (router_) router_->SetOnChange(nullptr);
+    router_ = mapping;
+    if (router_) {
+        router_->SetOnChange([this] {
+            waitingText_.clear();
+            Paint();
+        });
+    }
+    waitingText_.clear();
+    Paint();
 }
 
 QComboBox* ConnectDialog::AddList(const char* name, const char* label, int y, const std::vector<std::string>& entries)
@@ -236,8 +258,11 @@ std::string ConnectDialog::StatusText()
     }
     if (waitingText_.empty()) {
         LineIo* lineIo = LoadedLineIo();
-        waitingText_ = WaitingForCallText(lineIo ? lineIo->ReachableAddresses() : std::vector<std::string>(),
-                                          ReadAnswerPort(game_.settings()));
+        const std::vector<std::string> addresses =
+            lineIo ? lineIo->ReachableAddresses() : std::vector<std::string>();
+        const uint16_t port = ReadAnswerPort(game_.settings());
+        const auto router = router_ ? router_->status() : std::nullopt;
+        waitingText_ = router ? WaitingBehindRouterText(addresses, port, *router) : WaitingForCallText(addresses, port);
     }
     return waitingText_;
 }

@@ -17,10 +17,16 @@ class QTimer;
 
 namespace kestro {
 
+class RouterPortMapping;
+
 class ConnectDialog : public QDialog {
     Q_OBJECT
 public:
     ConnectDialog(KestroGame& game, QWidget* parent);
+    ~ConnectDialog() override;
+    // The home router's answer, told on the status line while waiting for a call
+    // on the built-in modem; `mapping` must outlive the dialog.
+    void ShowRouterPortMapping(RouterPortMapping* mapping);
 
     ConnectForm& form() { return form_; }
     // A tick of one of the dialog's timers (what each real timer's timeout does).
@@ -44,7 +50,8 @@ private:
 
     KestroGame& game_;
     ConnectForm form_;
-    std::string waitingText_;  // worked out once per wait
+    std::string waitingText_;  // worked out once per wait, and for each word of the router
+    RouterPortMapping* router_ = nullptr;
     bool painting_ = false;
     QLineEdit* txtName_ = nullptr;
     QComboBox* cboComputerPlayers_ = nullptr;

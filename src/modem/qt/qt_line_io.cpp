@@ -1,9 +1,13 @@
 #include "qt_line_io.h"
 
+#include "router_port_mapper.h"
 #include "serial_modem_port.h"
 #include "tcp_network.h"
 
 #include <QSerialPortInfo>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace kestro {
 
@@ -22,6 +26,13 @@ std::vector<SerialDeviceInfo> QtLineIo::SerialDevices()
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
         devices.push_back({info.systemLocation().toStdString(), info.description().toStdString()});
     return devices;
+}
+
+std::unique_ptr<PortMapper> QtLineIo::MakePortMapper()
+{
+    const char* setting = std::getenv("KESTRO_PORT_MAPPING");
+    if (setting && std::strcmp(setting, "0") == 0) return nullptr;
+    return std::make_unique<RouterPortMapper>();
 }
 
 } // namespace kestro

@@ -11,6 +11,9 @@ public:
     std::unique_ptr<Network> MakeNetwork() override;
     std::vector<std::string> ReachableAddresses() override;
     std::vector<SerialDeviceInfo> SerialDevices() override;
+    // UPnP IGD and NAT-PMP; none when the environment says KESTRO_PORT_MAPPING=0
+    // (the tests that run on the machine's own network never ask its router).
+    std::unique_ptr<PortMapper> MakePortMapper() override;
 };
 
 } // namespace kestro
