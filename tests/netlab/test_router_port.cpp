@@ -82,7 +82,7 @@ int RunCopy(QApplication& app, const QStringList& args)
     host.setScript(&script);
     host.setSplashEnabled(false);
 
-    bool acting = false, rolled = false, cancel = false;
+    bool acting = false, rolled = false, cancel = false, quitting = false;
     QString status;
     QElapsedTimer sinceConnect;
     QPointer<ConnectDialog> connecting;
@@ -105,7 +105,12 @@ int RunCopy(QApplication& app, const QStringList& args)
         if (count <= 0) told.setEnabled(false);
         const QByteArray words(buffer, int(std::max<ssize_t>(count, 0)));
         if (words.contains("CANCEL")) cancel = true;
-        if (words.contains("QUIT")) app.exit(0);
+        if (words.contains("QUIT")) {
+            // Said while the dialogs of the start are open, it ends their loops
+            // before the main one has begun.
+            quitting = true;
+            app.exit(0);
+        }
     });
 
     QTimer poll;
@@ -149,7 +154,7 @@ int RunCopy(QApplication& app, const QStringList& args)
     poll.start();
     limit.start(kChildLimitMs);
     window.Start();
-    return app.exec();
+    return quitting ? 0 : app.exec();
 }
 
 // A command's exit code, and what it said in `said`.
@@ -209,13 +214,16 @@ bool Start(RunningCopy& copy, const QString& host, const QStringList& arguments)
     return copy.process.waitForStarted(10000);
 }
 
+QString Seconds(qint64 ms) { return QString::number(ms / 1000.0, 'f', 2) + " s"; }
+
 QString LastStatus(RunningCopy& copy)
 {
     const auto lines = copy.lines("STATUS");
     return lines.isEmpty() ? QString() : QString::fromUtf8(lines.last()).section(' ', 2);
 }
 
-// When the status line first said `text`, in ms since Connect; -1: never.
+// When the status line first said `text`, in ms since Connect was clicked
+// (the modem's own set-up takes about a second of that); -1: never.
 qint64 StatusTime(RunningCopy& copy, const QString& text)
 {
     for (const QByteArray& line : copy.lines("STATUS")) {
@@ -225,7 +233,13 @@ qint64 StatusTime(RunningCopy& copy, const QString& text)
     return -1;
 }
 
-QString Seconds(qint64 ms) { return QString::number(ms / 1000.0, 'f', 2) + " s"; }
+// The time to a status, from Connect and from the first word of the wait
+// (the status line is read every 50 ms).
+QString TimeToStatus(RunningCopy& copy, const QString& text)
+{
+    const qint64 at = StatusTime(copy, text), waiting = StatusTime(copy, "Waiting for a call");
+    return QString("%1 after Connect, %2 after the wait began").arg(Seconds(at)).arg(Seconds(at - waiting));
+}
 
 void Figure(const QString& line)
 {
@@ -265,26 +279,35 @@ private slots:
     {
         QTest::addColumn<QStringList>("before");   // what the lab does first
         QTest::addColumn<bool>("samePort");        // the router gives the port asked for
+        const QStringList otherMachineTakesThePort{"exec", "lan2", "upnpc", "-e", "other machine", "-a",
+                                                   kOtherHostAddress, "29870", "29870", "TCP", "600"};
         QTest::newRow("UPnP and NAT-PMP") << QStringList{} << true;
         QTest::newRow("NAT-PMP alone") << QStringList{"igd", "upnp", "off"} << true;
-        QTest::newRow("port held by the other LAN machine")
-            << QStringList{"exec", "lan2", "upnpc", "-e", "other machine", "-a", kOtherHostAddress, "29870", "29870",
-                           "TCP", "600"}
-            << false;
+        QTest::newRow("UPnP alone") << QStringList{"igd", "natpmp", "off"} << true;
+        QTest::newRow("port held by the other LAN machine") << otherMachineTakesThePort << false;
+        QTest::newRow("port held by the other LAN machine, UPnP alone")
+            << QStringList{"igd", "natpmp", "off", "+"} + otherMachineTakesThePort << false;
     }
     void aCallerOnTheInternetDialsTheOpenedPort()
     {
         QFETCH(QStringList, before);
         QFETCH(bool, samePort);
-        if (!before.isEmpty()) {
-            const QString done = Lab(before);
+        // Lab commands, "+" between two.
+        QStringList command;
+        for (const QString& word : before + QStringList{"+"}) {
+            if (word != "+") {
+                command << word;
+                continue;
+            }
+            if (command.isEmpty()) continue;
+            const QString done = Lab(command);
             QVERIFY2(done.isEmpty(), qPrintable(done));
+            command.clear();
         }
         RunningCopy ann, bob;
         auto report = [&] { return "ann: " + ann.read() + "\nbob: " + bob.read() + "\nrouter: " + Mappings().join("; "); };
         QVERIFY(Start(ann, "home", {"answer", "3600"}));
         QTRY_VERIFY_WITH_TIMEOUT(LastStatus(ann).contains("(opened on your router)") || ann.done(), kStepLimitMs);
-        const qint64 openedMs = StatusTime(ann, "(opened on your router)");
         QVERIFY2(LastStatus(ann).contains("(opened on your router)"), qPrintable(QString(report())));
         const QRegularExpression shown(R"(^Waiting for a call at (\d+\.\d+\.\d+\.\d+):(\d+) \(opened on your router\); )"
                                        R"(on this network 192\.168\.77\.10:29870)");
@@ -293,9 +316,9 @@ private slots:
         QCOMPARE(match.captured(1), QString("209.165.200.226"));
         const int port = match.captured(2).toInt();
         QCOMPARE(port == kAnswerPort, samePort);
-        Figure(QString("time to \"opened on your router\" (%1): %2, port %3")
+        Figure(QString("time to \"opened on your router\" (%1): %2; port %3")
                    .arg(QTest::currentDataTag())
-                   .arg(Seconds(openedMs))
+                   .arg(TimeToStatus(ann, "(opened on your router)"))
                    .arg(port));
         QVERIFY2(Mappings().contains(HomeMapping(port)), qPrintable(QString(report())));
 
@@ -353,11 +376,10 @@ private slots:
         auto report = [&] { return "ann: " + ann.read() + "\nbob: " + bob.read(); };
         QVERIFY(Start(ann, "home", {"answer", "3600"}));
         QTRY_VERIFY_WITH_TIMEOUT(LastStatus(ann).contains(told) || ann.done(), kStepLimitMs);
-        const qint64 toldMs = StatusTime(ann, told);
         QVERIFY2(LastStatus(ann).contains(told), qPrintable(QString(report())));
         QVERIFY2(LastStatus(ann).startsWith("Waiting for a call on this network at 192.168.77.10:29870; "),
                  qPrintable(LastStatus(ann)));
-        Figure(QString("time to the plain status (%1): %2").arg(QTest::currentDataTag()).arg(Seconds(toldMs)));
+        Figure(QString("time to the plain status (%1): %2").arg(QTest::currentDataTag()).arg(TimeToStatus(ann, told)));
 
         // A caller on the same network still reaches Ann.
         QVERIFY(Start(bob, "lan2", {"call", kHomeAddress + ":" + QString::number(kAnswerPort)}));

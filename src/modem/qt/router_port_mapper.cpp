@@ -82,6 +82,9 @@ struct RouterPortMapper::Worker {
     std::deque<std::function<void()>> jobs;
     bool quit = false;
     std::atomic<bool> stopping{false};
+    // NAT-PMP opened the port in the ask going on: UPnP then adds no mapping of
+    // its own for the same port (two entries the router may keep apart).
+    std::atomic<bool> natPmpOpened{false};
 
     // Only on the worker thread (and the UPnP half of a Map, joined before the next job).
     Igd igd;
@@ -201,6 +204,11 @@ struct RouterPortMapper::Worker {
         bool again = igd.found;  // a router known from before may have changed: discover once more on failure
         while (true) {
             if (!Discover()) return reply;
+            if (natPmpOpened) {
+                reply.answered = false;  // too late to be used: nothing more is asked
+                reply.pinholeOpened = OpenPinhole(request);
+                return reply;
+            }
             reply.answered = true;
             char external[64] = {};
             UPNP_GetExternalIPAddress(igd.urls.controlURL, igd.data.first.servicetype, external);
@@ -312,6 +320,7 @@ struct RouterPortMapper::Worker {
                 if (natPmpPort && *natPmpPort != reply.externalPort) DeleteNatPmpMapping();
                 natPmpPort = uint16_t(reply.externalPort);
                 natPmpInternalPort = request.internalPort;
+                natPmpOpened = true;
             }
         } else if (r < 0) {
             reply.error = r == NATPMP_ERR_NOGATEWAYSUPPORT || r == NATPMP_ERR_RECVFROM ? NATPMP_ERR_NOGATEWAYSUPPORT : r;
@@ -342,6 +351,7 @@ struct RouterPortMapper::Worker {
 
     void MapJob(const MapRequest& request, const Replied& replied)
     {
+        natPmpOpened = false;
         std::thread upnp;
         if (request.upnp) upnp = std::thread([this, request, replied] { Reply(replied, MapUpnp(request)); });
         if (request.natPmp) Reply(replied, MapNatPmp(request));
