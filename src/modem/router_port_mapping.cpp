@@ -53,6 +53,9 @@ void RouterPortMapping::Want(uint16_t port, uint32_t leaseSeconds)
     leaseSeconds = std::clamp(leaseSeconds, kPortMappingLeaseMinSeconds, kPortMappingLeaseMaxSeconds);
     if (port_ == port && lease_ == leaseSeconds) return;
     if (port_ != 0) Release();
+    // No router to be asked (the line I/O has none): nothing is said of one.
+    if (!mapper_ && makeMapper_) mapper_ = makeMapper_();
+    if (!mapper_) return;
     port_ = port;
     lease_ = leaseSeconds;
     Ask(false);
@@ -81,12 +84,7 @@ std::optional<RouterMapping> RouterPortMapping::status() const
 
 void RouterPortMapping::Ask(bool renewal)
 {
-    if (!mapper_ && makeMapper_) mapper_ = makeMapper_();
     const uint64_t generation = ++generation_;
-    if (!mapper_) {
-        failed_.outcome = RouterOutcome::NoRouter;
-        return;
-    }
     MapRequest request;
     request.internalPort = port_;
     request.externalPort = renewal && opened_ ? opened_->externalPort : port_;

@@ -39,7 +39,8 @@ public:
     RouterPortMapping(const RouterPortMapping&) = delete;
     RouterPortMapping& operator=(const RouterPortMapping&) = delete;
 
-    // The port is to be open on the router for `leaseSeconds` at a time.
+    // The port is to be open on the router for `leaseSeconds` at a time; nothing
+    // happens when there is no router mapper to be had.
     void Want(uint16_t port, uint32_t leaseSeconds);
     // Not any more: the mapping is removed.
     void Release();

@@ -397,6 +397,15 @@ private slots:
         QCOMPARE(made, 0);
     }
 
+    void withoutARouterMapperNothingIsSaid()
+    {
+        VirtualModemScheduler scheduler;
+        RouterPortMapping mapping(scheduler, [] { return std::unique_ptr<PortMapper>(); }, {});
+        mapping.Want(29870, 3600);
+        QVERIFY(!mapping.wanted());
+        QVERIFY(!mapping.status());
+    }
+
     void theLeaseSettingIsBounded_data()
     {
         QTest::addColumn<QString>("text");
