@@ -9,7 +9,7 @@
 // Cases: the router opens the port (UPnP and NAT-PMP, NAT-PMP alone, the port
 // held by the other LAN machine) and a caller from outside reaches Ann through
 // the address and port shown; the mapping is gone once she cancels or her game
-// ends. A router that cannot open it (no gateway, a gateway that drops the
+// ends, and a mapping left by a copy that was killed is taken over by the next. A router that cannot open it (no gateway, a gateway that drops the
 // asks, a carrier-grade address) is told plainly, and a caller on the LAN still
 // reaches her. A router rebooted during play forwards the port again at the
 // next renewal. The time to each status is printed.
@@ -354,6 +354,25 @@ private slots:
         ann.process.write("QUIT\n");
         QTRY_VERIFY_WITH_TIMEOUT(ann.done(), kStepLimitMs);
         QCOMPARE(ann.process.exitCode(), 0);
+    }
+
+    void theNextAnswerReplacesWhatACrashedCopyLeft()
+    {
+        RunningCopy crashed, ann;
+        auto report = [&] { return "ann: " + ann.read() + "\nrouter: " + Mappings().join("; "); };
+        QVERIFY(Start(crashed, "home", {"answer", "3600"}));
+        QTRY_VERIFY_WITH_TIMEOUT(LastStatus(crashed).contains("(opened on your router)") || crashed.done(),
+                                 kStepLimitMs);
+        crashed.process.kill();  // no removal: the router keeps forwarding to this machine
+        QTRY_VERIFY_WITH_TIMEOUT(crashed.done(), kStepLimitMs);
+        QVERIFY2(Mappings().contains(HomeMapping(kAnswerPort)), qPrintable(QString(report())));
+        QVERIFY(Start(ann, "home", {"answer", "3600"}));
+        QTRY_VERIFY_WITH_TIMEOUT(LastStatus(ann).contains("(opened on your router)") || ann.done(), kStepLimitMs);
+        QVERIFY2(LastStatus(ann).startsWith("Waiting for a call at 209.165.200.226:29870 "), qPrintable(LastStatus(ann)));
+        QCOMPARE(Mappings(), QStringList{HomeMapping(kAnswerPort)});
+        ann.process.write("QUIT\n");
+        QTRY_VERIFY_WITH_TIMEOUT(ann.done(), kStepLimitMs);
+        QVERIFY2(!AnyHomeMapping(), qPrintable(QString(report())));
     }
 
     void aRouterThatCannotOpenIsToldPlainly_data()
