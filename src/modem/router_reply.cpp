@@ -154,7 +154,6 @@ RouterMapping JudgeRouterReply(const RouterReply& reply, uint32_t askedLeaseSeco
     m.externalPort = uint16_t(reply.externalPort);
     const long long lease = reply.leaseSeconds == 0 ? 0 : std::min<long long>(reply.leaseSeconds, askedLeaseSeconds);
     m.leaseSeconds = uint32_t(lease);
-    m.pinholeOpened = reply.pinholeOpened;
     return m;
 }
 

@@ -21,7 +21,6 @@ struct RouterReply {
     std::string externalAddress;   // the router's address on the internet, as it sent it (may be empty)
     long long externalPort = 0;    // the port it forwards
     long long leaseSeconds = 0;    // the lease it granted (0: until removed)
-    bool pinholeOpened = false;    // an IPv6 pinhole for the answer port is open
 };
 
 enum class RouterOutcome {
@@ -41,7 +40,6 @@ struct RouterMapping {
     uint16_t externalPort = 0;    // (Opened)
     uint32_t leaseSeconds = 0;    // granted, bounded by what was asked (0: until removed)
     int error = 0;                // the router's error code (Refused)
-    bool pinholeOpened = false;
 };
 
 // Longest address text taken from a router.

@@ -9,7 +9,9 @@
 // Cases: the router opens the port (UPnP and NAT-PMP, NAT-PMP alone, the port
 // held by the other LAN machine) and a caller from outside reaches Ann through
 // the address and port shown; the mapping is gone once she cancels or her game
-// ends, and a mapping left by a copy that was killed is taken over by the next. A router that cannot open it (no gateway, a gateway that drops the
+// ends, and a mapping left by a copy that was killed is taken over by the next.
+// Over IPv6 the status line shows Ann's global address, the router opens a
+// pinhole in its firewall for her answer port, and the caller dials her there. A router that cannot open it (no gateway, a gateway that drops the
 // asks, a carrier-grade address) is told plainly, and a caller on the LAN still
 // reaches her. A router rebooted during play forwards the port again at the
 // next renewal. The time to each status is printed.
@@ -336,6 +338,33 @@ private slots:
         QVERIFY2(!AnyHomeMapping(), qPrintable(QString(report())));
     }
 
+    void aCallerOnTheInternetDialsTheIpv6Address()
+    {
+        RunningCopy ann, bob;
+        auto pinholes = [] {
+            QByteArray said;
+            Lab({"pinholes"}, &said);
+            return QString::fromUtf8(said).split('\n', Qt::SkipEmptyParts);
+        };
+        auto report = [&] { return "ann: " + ann.read() + "\nbob: " + bob.read() + "\npinholes: " + pinholes().join("; "); };
+        const QString pinhole = "TCP 29870 2001:db8:77:0:0:0:0:10";
+        QVERIFY(Start(ann, "home", {"answer", "3600"}));
+        QTRY_VERIFY_WITH_TIMEOUT(LastStatus(ann).contains("(opened on your router)") || ann.done(), kStepLimitMs);
+        QVERIFY2(LastStatus(ann).endsWith("; IPv6 [2001:db8:77::10]:29870"), qPrintable(LastStatus(ann)));
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_VERIFY_WITH_TIMEOUT(pinholes().contains(pinhole) || ann.done(), kStepLimitMs);
+        Figure("time from \"opened on your router\" to the IPv6 pinhole open: " + Seconds(clock.elapsed()));
+        QVERIFY(Start(bob, "wan", {"call", "[2001:db8:77::10]:29870"}));
+        QTRY_VERIFY_WITH_TIMEOUT((ann.lines("ROLLED").size() == 1 && bob.lines("ROLLED").size() == 1) || ann.done() ||
+                                     bob.done(), kStepLimitMs);
+        QVERIFY2(!ann.done() && !bob.done(), qPrintable(QString(report())));
+        ann.process.write("QUIT\n");
+        bob.process.write("QUIT\n");
+        QTRY_VERIFY_WITH_TIMEOUT(ann.done() && bob.done(), kStepLimitMs);
+        QVERIFY2(pinholes().isEmpty() && !AnyHomeMapping(), qPrintable(QString(report())));
+    }
+
     void cancelRemovesTheMapping()
     {
         RunningCopy ann;
@@ -397,6 +426,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(LastStatus(ann).contains(told) || ann.done(), kStepLimitMs);
         QVERIFY2(LastStatus(ann).contains(told), qPrintable(QString(report())));
         QVERIFY2(LastStatus(ann).startsWith("Waiting for a call on this network at 192.168.77.10:29870; "),
+                 qPrintable(LastStatus(ann)));
+        // Over IPv6 the internet can still call: the address to give.
+        QVERIFY2(LastStatus(ann).endsWith("; from the internet give [2001:db8:77::10]:29870"),
                  qPrintable(LastStatus(ann)));
         Figure(QString("time to the plain status (%1): %2").arg(QTest::currentDataTag()).arg(TimeToStatus(ann, told)));
 

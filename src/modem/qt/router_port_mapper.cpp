@@ -87,7 +87,8 @@ struct RouterPortMapper::Worker {
     std::atomic<bool> natPmpOpened{false};
 
     // Only on the worker thread (and the UPnP half of a Map, joined before the next job).
-    Igd igd;
+    Igd igd;   // found over IPv4: the port mapping
+    Igd igd6;  // found over IPv6: the pinhole, which the router opens only when asked from the address it opens
     std::optional<uint16_t> upnpPort;      // mapped through UPnP
     uint16_t upnpInternalPort = 0;
     std::string pinholeId;                 // IGD2 pinhole
@@ -139,22 +140,22 @@ struct RouterPortMapper::Worker {
 
     // --- UPnP IGD ---
 
-    bool Discover()
+    bool Discover(Igd& into, bool ipv6)
     {
-        if (igd.found) return true;
+        if (into.found) return true;
         int error = 0;
         // One search, for the gateway device (an IGD of version 2 answers it too):
         // upnpDiscover would search for four kinds in turn, each waiting the
         // whole time when no router answers.
         UPNPDev* devices = upnpDiscoverDevice(kGatewayDevice, kDiscoveryWaitMs, nullptr, nullptr,
-                                              UPNP_LOCAL_PORT_ANY, 0, 2, &error);
+                                              UPNP_LOCAL_PORT_ANY, ipv6 ? 1 : 0, 2, &error);
         if (!devices) return false;
-        const int found = UPNP_GetValidIGD(devices, &igd.urls, &igd.data, igd.lanAddress, sizeof igd.lanAddress);
+        const int found = UPNP_GetValidIGD(devices, &into.urls, &into.data, into.lanAddress, sizeof into.lanAddress);
         freeUPNPDevlist(devices);
         if (found == 0) return false;
-        igd.found = true;
+        into.found = true;
         if (found != 1 && found != 2) {
-            igd.Forget();
+            into.Forget();
             return false;
         }
         return true;
@@ -163,23 +164,26 @@ struct RouterPortMapper::Worker {
     int AddUpnp(uint16_t external, uint16_t internal, uint32_t lease, uint16_t& granted, uint32_t& grantedLease)
     {
         const std::string ext = std::to_string(external), in = std::to_string(internal);
-        std::string leaseText = std::to_string(lease);
+        const std::string asked = std::to_string(lease);
+        const char* leaseText = asked.c_str();
         const char* url = igd.urls.controlURL;
         const char* service = igd.data.first.servicetype;
         int r = UPNP_AddPortMapping(url, service, ext.c_str(), in.c_str(), igd.lanAddress, kDescription, "TCP",
-                                    nullptr, leaseText.c_str());
+                                    nullptr, leaseText);
+        grantedLease = lease;
         if (r == kUpnpOnlyPermanentLeases) {
+            // A router that takes only mappings until removed: one it is.
             leaseText = "0";
+            grantedLease = 0;
             r = UPNP_AddPortMapping(url, service, ext.c_str(), in.c_str(), igd.lanAddress, kDescription, "TCP",
-                                    nullptr, leaseText.c_str());
+                                    nullptr, leaseText);
         }
-        grantedLease = leaseText == "0" ? 0 : lease;
         granted = external;
         if (r != kUpnpConflict) return r;
         // Another machine holds the port: the router's choice (IGD2), else a few above.
         char reserved[16] = {};
         r = UPNP_AddAnyPortMapping(url, service, ext.c_str(), in.c_str(), igd.lanAddress, kDescription, "TCP",
-                                   nullptr, leaseText.c_str(), reserved);
+                                   nullptr, leaseText, reserved);
         if (r == 0) {
             const long long port = ParseNumber(reserved, sizeof reserved);
             granted = port >= 1 && port <= 65535 ? uint16_t(port) : 0;  // 0: judged a bad answer
@@ -188,7 +192,7 @@ struct RouterPortMapper::Worker {
         for (int above = 1; above <= kPortsAbove && external + above <= 65535; ++above) {
             const std::string next = std::to_string(external + above);
             r = UPNP_AddPortMapping(url, service, next.c_str(), in.c_str(), igd.lanAddress, kDescription, "TCP",
-                                    nullptr, leaseText.c_str());
+                                    nullptr, leaseText);
             if (r != kUpnpConflict) {
                 granted = uint16_t(external + above);
                 return r;
@@ -203,10 +207,9 @@ struct RouterPortMapper::Worker {
         reply.protocol = RouterProtocol::Upnp;
         bool again = igd.found;  // a router known from before may have changed: discover once more on failure
         while (true) {
-            if (!Discover()) return reply;
+            if (!Discover(igd, false)) return reply;
             if (natPmpOpened) {
                 reply.answered = false;  // too late to be used: nothing more is asked
-                reply.pinholeOpened = OpenPinhole(request);
                 return reply;
             }
             reply.answered = true;
@@ -231,27 +234,27 @@ struct RouterPortMapper::Worker {
             if (upnpPort && *upnpPort != reply.externalPort) DeleteUpnpMapping();
             upnpPort = uint16_t(reply.externalPort);
             upnpInternalPort = request.internalPort;
-            reply.pinholeOpened = OpenPinhole(request);
         }
         return reply;
     }
 
-    bool OpenPinhole(const MapRequest& request)
+    // Opens (or renews) the IPv6 firewall pinhole for the answer port where the
+    // router offers one (IGD version 2); nothing is told of it.
+    void OpenPinhole(const MapRequest& request)
     {
-        if (request.ipv6Address.empty() || !igd.urls.controlURL_6FC || !igd.urls.controlURL_6FC[0]) return false;
+        if (request.ipv6Address.empty() || stopping || !Discover(igd6, true)) return;
+        const char* url = igd6.urls.controlURL_6FC;
+        const char* service = igd6.data.IPv6FC.servicetype;
+        if (!url || !url[0]) return;
         const std::string port = std::to_string(request.internalPort), lease = std::to_string(request.leaseSeconds);
         if (!pinholeId.empty()) {
-            if (UPNP_UpdatePinhole(igd.urls.controlURL_6FC, igd.data.IPv6FC.servicetype, pinholeId.c_str(),
-                                   lease.c_str()) == 0)
-                return true;
+            if (UPNP_UpdatePinhole(url, service, pinholeId.c_str(), lease.c_str()) == 0) return;
             pinholeId.clear();
         }
         char id[16] = {};
-        const int r = UPNP_AddPinhole(igd.urls.controlURL_6FC, igd.data.IPv6FC.servicetype, "", "0",
-                                      request.ipv6Address.c_str(), port.c_str(), "6", lease.c_str(), id);
-        if (r != 0 || ParseNumber(id, sizeof id) < 0) return false;
-        pinholeId = Bounded(id, sizeof id);
-        return true;
+        const int r = UPNP_AddPinhole(url, service, "", "0", request.ipv6Address.c_str(), port.c_str(), "6",
+                                      lease.c_str(), id);
+        if (r == 0 && ParseNumber(id, sizeof id) >= 0) pinholeId = Bounded(id, sizeof id);
     }
 
     void DeleteUpnpMapping()
@@ -353,15 +356,20 @@ struct RouterPortMapper::Worker {
     {
         natPmpOpened = false;
         std::thread upnp;
-        if (request.upnp) upnp = std::thread([this, request, replied] { Reply(replied, MapUpnp(request)); });
+        if (request.upnp || !request.ipv6Address.empty()) {
+            upnp = std::thread([this, request, replied] {
+                if (request.upnp) Reply(replied, MapUpnp(request));
+                OpenPinhole(request);
+            });
+        }
         if (request.natPmp) Reply(replied, MapNatPmp(request));
         if (upnp.joinable()) upnp.join();
     }
 
     void UnmapJob()
     {
-        if (!pinholeId.empty() && igd.found && igd.urls.controlURL_6FC)
-            UPNP_DeletePinhole(igd.urls.controlURL_6FC, igd.data.IPv6FC.servicetype, pinholeId.c_str());
+        if (!pinholeId.empty() && igd6.found && igd6.urls.controlURL_6FC)
+            UPNP_DeletePinhole(igd6.urls.controlURL_6FC, igd6.data.IPv6FC.servicetype, pinholeId.c_str());
         pinholeId.clear();
         DeleteUpnpMapping();
         DeleteNatPmpMapping();
