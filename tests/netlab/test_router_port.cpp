@@ -458,9 +458,11 @@ private slots:
 
         const QString rebooted = Lab({"igd", "reboot"});
         QVERIFY2(rebooted.isEmpty(), qPrintable(rebooted));
+        // The reboot empties the router's rules and starts a daemon that knows of
+        // no mapping (a renewal may come as soon as it listens): a rule for Ann
+        // from here on was asked for again.
         QElapsedTimer clock;
         clock.start();
-        QVERIFY2(!AnyHomeMapping(), qPrintable(QString(report())));
         QTRY_VERIFY_WITH_TIMEOUT(AnyHomeMapping() || ann.done(), kStepLimitMs);
         Figure("time from the router's reboot to the mapping back (lease 4 s): " + Seconds(clock.elapsed()));
         QVERIFY2(Mappings().contains(HomeMapping(kAnswerPort)), qPrintable(QString(report())));

@@ -157,9 +157,11 @@ void ConnectDialog::ShowRouterPortMapping(RouterPortMapping* mapping)
     if (router_) router_->SetOnChange(nullptr);
     router_ = mapping;
     if (router_) {
+        // The router's word may come in the middle of one of the form's own
+        // steps (the modem stops listening): the line is painted after it.
         router_->SetOnChange([this] {
             waitingText_.clear();
-            Paint();
+            QTimer::singleShot(0, this, [this] { Paint(); });
         });
     }
     waitingText_.clear();
