@@ -35,7 +35,8 @@ endif()
 
 # Modem play's line I/O module, in the program's private library folder, where
 # the program looks for it (test_line_io_loading checks the program's side). The
-# program itself links neither Qt Network nor Qt SerialPort; the module does.
+# program itself links neither Qt Network, Qt SerialPort nor the router libraries
+# (miniupnpc, libnatpmp); the module does.
 set(module "${root}/${LINE_IO_DIR}/kestro_line_io.so")
 find_program(READELF readelf)
 if(NOT EXISTS "${module}")
@@ -48,7 +49,7 @@ elseif(READELF AND EXISTS "${program}")
       fail("readelf cannot read the ${binary}")
     endif()
   endforeach()
-  foreach(library libQt6Network libQt6SerialPort)
+  foreach(library libQt6Network libQt6SerialPort libminiupnpc libnatpmp)
     if(program_dynamic MATCHES "NEEDED[^\n]*${library}\\.so")
       fail("the program links ${library}")
     endif()

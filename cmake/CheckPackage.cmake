@@ -114,10 +114,11 @@ foreach(language de fr es)
 endforeach()
 
 # dpkg-shlibdeps finds the Qt libraries the program links, and those of modem
-# play's line I/O module (Qt Network, Qt SerialPort), which the program loads.
+# play's line I/O module (Qt Network, Qt SerialPort, miniupnpc, libnatpmp), which the
+# program loads.
 execute_process(COMMAND ${dpkg_deb_PROGRAM} -f ${deb} Depends OUTPUT_VARIABLE depends
                 OUTPUT_STRIP_TRAILING_WHITESPACE)
-foreach(library libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6)
+foreach(library libqt6core6 libqt6widgets6 libqt6serialport6 libqt6network6 libminiupnpc17 libnatpmp1)
   if(NOT depends MATCHES "(^|[ ,])${library}([ ,(]|$)")
     fail("Depends lacks ${library}: ${depends}")
   endif()

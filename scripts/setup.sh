@@ -10,7 +10,8 @@ packages=(g++ cmake make pkg-config qt6-base-dev qt6-serialport-dev libgl-dev
           lintian appstream desktop-file-utils man-db gettext qt6-translations-l10n
           xvfb dbus-daemon dbus-bin at-spi2-core python3-pyatspi python3-gi
           orca speech-dispatcher openbox xdotool iproute2 nftables
-          libavahi-client-dev avahi-daemon mount)
+          libavahi-client-dev avahi-daemon mount
+          libminiupnpc-dev libnatpmp-dev miniupnpd-nftables miniupnpc natpmp-utils)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -19,17 +20,18 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   sudo_cmd=()
   if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
-  # avahi-daemon is installed for the network tests, which run it only inside
-  # network namespaces of their own: its package must not start it on this
-  # machine. Where no policy-rc.d stops services from starting, one that does
-  # is put in place for the install and taken away after.
+  "${sudo_cmd[@]}" apt-get update -q
+  # The router daemon (miniupnpd) and avahi-daemon are for the tests' network
+  # labs only, where they run inside network namespaces of their own: their
+  # packages must not start them on this machine's own network. Where no
+  # policy-rc.d stops services from starting on install, one that does (exit
+  # 101) stands for the install.
   policy=/usr/sbin/policy-rc.d
-  if [[ " ${missing[*]} " == *" avahi-daemon "* ]] && [ ! -e "$policy" ]; then
+  if [ ! -e "$policy" ]; then
     printf '#!/bin/sh\nexit 101\n' | "${sudo_cmd[@]}" tee "$policy" >/dev/null
     "${sudo_cmd[@]}" chmod 755 "$policy"
     trap '"${sudo_cmd[@]}" rm -f "$policy"' EXIT
   fi
-  "${sudo_cmd[@]}" apt-get update -q
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 

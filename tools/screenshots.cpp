@@ -20,6 +20,8 @@
 #include "modem/qt/modem_messages_window.h"
 #include "modem/qt/modem_setup_dialog.h"
 #include "modem/frame_notices.h"
+#include "modem/hayes/virtual_modem_scheduler.h"
+#include "modem/router_port_mapping.h"
 #include "modem/scripted_modem_port.h"
 #include "settings/memory_settings_store.h"
 
@@ -429,6 +431,46 @@ QWidget* ConnectAnswer(Stage& stage)
     return stage.dialog.get();
 }
 
+// A home router that opens the answer port at once, at a made-up address.
+class MadeUpRouter : public kestro::PortMapper {
+public:
+    void Map(const kestro::MapRequest& request, Replied replied) override
+    {
+        kestro::RouterReply reply;
+        reply.answered = true;
+        reply.externalAddress = "203.0.113.7";
+        reply.externalPort = request.externalPort;
+        reply.leaseSeconds = request.leaseSeconds;
+        replied(reply);
+    }
+    void Unmap() override {}
+};
+
+struct MadeUpMapping {
+    kestro::VirtualModemScheduler scheduler;
+    kestro::RouterPortMapping mapping{scheduler, [] { return std::make_unique<MadeUpRouter>(); },
+                                      [] { return std::vector<std::string>{"192.168.1.10"}; }};
+};
+
+// Answering on the built-in modem with the port opened on the home router: the
+// status line says where callers on the internet and on this network dial.
+QWidget* ConnectAnswerRouter(Stage& stage)
+{
+    ConnectAnswer(stage);
+    // The dialog goes before the mapping it shows.
+    struct Kept {
+        MadeUpMapping mapped;
+        std::unique_ptr<QWidget> dialog;
+    };
+    auto kept = std::make_shared<Kept>();
+    kept->dialog = std::move(stage.dialog);
+    kept->mapped.mapping.Want(29871, 3600);
+    auto* dialog = static_cast<kestro::ConnectDialog*>(kept->dialog.get());
+    dialog->ShowRouterPortMapping(&kept->mapped.mapping);
+    stage.keep = kept;
+    return dialog;
+}
+
 // Two copies of the game in one modem game, their ports joined back to back.
 struct ModemGamePair {
     ModemGamePair(MainWindow& callerWindow, std::unique_ptr<MainWindow> answererWindow)
@@ -559,7 +601,7 @@ QWidget* FinalStandings(Stage& stage)
     return stage.dialog.get();
 }
 
-const std::array<Scene, 29> kScenes = {{
+const std::array<Scene, 30> kScenes = {{
     {"main_start.png", true, {}, MainWindowOf},
     {"players_dialog.png", true, {}, [](Stage& stage) -> QWidget* { return stage.players; }},
     {"main_two_players.png", false, {}, MainWindowOf},
@@ -588,6 +630,7 @@ const std::array<Scene, 29> kScenes = {{
     {"connect_call.png", false, {}, ConnectCall},
     {"connect_order_list_open.png", false, {}, ConnectOrderListOpen},
     {"connect_answer.png", false, {}, ConnectAnswer},
+    {"connect_answer_router.png", false, {}, ConnectAnswerRouter},
     {"modem_boards.png", false, SeatTwoPeople, ModemBoards},
 }};
 

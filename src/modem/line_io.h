@@ -6,6 +6,7 @@
 // that never goes to modem play never loads the libraries behind it.
 #include "game_discovery.h"
 #include "modem_port.h"
+#include "port_mapper.h"
 #include "modem_setup_form.h"
 #include "modem/hayes/network.h"
 #include "settings/settings_store.h"
@@ -36,6 +37,9 @@ public:
     // Looks for the games waiting on this network while the search lives;
     // `listener` hears from the event loop and must outlive the search.
     virtual std::unique_ptr<GameSearch> SearchGames(NetworkGameListener& listener) = 0;
+    // The home router, asked to forward the answer port; null when there is
+    // none to be asked.
+    virtual std::unique_ptr<PortMapper> MakePortMapper() { return nullptr; }
 };
 
 // The module's one entry point, an extern "C" function of this name and type,

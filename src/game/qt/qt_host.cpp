@@ -13,6 +13,7 @@
 #include "modem/qt/connect_dialog.h"
 #include "modem/qt/line_io_loader.h"
 #include "modem/qt/modem_messages_window.h"
+#include "modem/qt/modem_ports.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -118,6 +119,7 @@ bool QtHost::RunConnectDialog()
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && window_.isVisible()) parent = &window_;
     ConnectDialog dialog(window_.game(), parent);
+    dialog.ShowRouterPortMapping(&window_.modemPorts().router());
     connectDialog_ = &dialog;
     if (connectDriver_) {
         QTimer::singleShot(0, &dialog, [this, &dialog] { connectDriver_(dialog); });

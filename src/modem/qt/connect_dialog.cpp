@@ -7,6 +7,7 @@
 #include "line_io_loader.h"
 #include "modem/modem_port_switch.h"
 #include "modem_ports.h"
+#include "modem/router_status_text.h"
 #include "modem_setup_dialog.h"
 #include "modem/network_games.h"
 #include "network_games_offer.h"
@@ -87,7 +88,9 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     lblStatus_ = new QLabel(this);
     lblStatus_->setObjectName("lblStatus");
     lblStatus_->setAlignment(Qt::AlignCenter);
-    lblStatus_->setGeometry(TwipsRect(30, 3480, 4545, 285));
+    // Two lines: where callers on the internet and on this network dial.
+    lblStatus_->setWordWrap(true);
+    lblStatus_->setGeometry(TwipsRect(30, 3300, 4545, 570));
     lblStatus_->hide();
 
     cmdConnect_ = MakeButton(this, "cmdConnect", N_("&Connect"), 210);
@@ -156,6 +159,27 @@ ConnectDialog::ConnectDialog(KestroGame& game, QWidget* parent) : QDialog(parent
     After();
 }
 
+ConnectDialog::~ConnectDialog()
+{
+    if (router_) router_->SetOnChange(nullptr);
+}
+
+void ConnectDialog::ShowRouterPortMapping(RouterPortMapping* mapping)
+{
+    if (router_) router_->SetOnChange(nullptr);
+    router_ = mapping;
+    if (router_) {
+        // The router's word may come in the middle of one of the form's own
+        // steps (the modem stops listening): the line is painted after it.
+        router_->SetOnChange([this] {
+            waitingText_.clear();
+            QTimer::singleShot(0, this, [this] { Paint(); });
+        });
+    }
+    waitingText_.clear();
+    Paint();
+}
+
 QComboBox* ConnectDialog::AddList(const char* name, const char* label, int y, const std::vector<std::string>& entries)
 {
     auto* list = new QComboBox(this);
@@ -190,8 +214,6 @@ void ConnectDialog::reject()
     if (!form_.closed()) form_.ClickCancel();
     After();
 }
-
-ConnectDialog::~ConnectDialog() = default;
 
 void ConnectDialog::After()
 {
@@ -243,8 +265,8 @@ void ConnectDialog::Paint()
 // As the status line's text tells it (StatusText).
 bool ConnectDialog::WaitingOnInternet() const
 {
-    return form_.mode() == ConnectMode::Answer && form_.statusVisible() && form_.status() == "Waiting for call..." &&
-           form_.portIndex() + 1 == kInternetPortNumber;
+    return form_.mode() == ConnectMode::Answer && form_.statusVisible() &&
+           form_.status() == Tr("Waiting for call...") && form_.portIndex() + 1 == kInternetPortNumber;
 }
 
 void ConnectDialog::UpdateNetworkDiscovery()
@@ -262,17 +284,17 @@ void ConnectDialog::UpdateNetworkDiscovery()
 
 std::string ConnectDialog::StatusText()
 {
-    const bool waitingOnInternet = form_.mode() == ConnectMode::Answer && form_.statusVisible() &&
-                                   form_.status() == Tr("Waiting for call...") &&
-                                   form_.portIndex() + 1 == kInternetPortNumber;
-    if (!waitingOnInternet) {
+    if (!WaitingOnInternet()) {
         waitingText_.clear();
         return form_.status();
     }
     if (waitingText_.empty()) {
         LineIo* lineIo = LoadedLineIo();
-        waitingText_ = WaitingForCallText(lineIo ? lineIo->ReachableAddresses() : std::vector<std::string>(),
-                                          ReadAnswerPort(game_.settings()));
+        const std::vector<std::string> addresses =
+            lineIo ? lineIo->ReachableAddresses() : std::vector<std::string>();
+        const uint16_t port = ReadAnswerPort(game_.settings());
+        const auto router = router_ ? router_->status() : std::nullopt;
+        waitingText_ = router ? WaitingBehindRouterText(addresses, port, *router) : WaitingForCallText(addresses, port);
     }
     return waitingText_;
 }

@@ -20,11 +20,16 @@ namespace kestro {
 
 class GameAnnouncement;
 class NetworkGamesOffer;
+class RouterPortMapping;
 
 class ConnectDialog : public QDialog {
     Q_OBJECT
 public:
     ConnectDialog(KestroGame& game, QWidget* parent);
+    ~ConnectDialog() override;
+    // The home router's answer, told on the status line while waiting for a call
+    // on the built-in modem; `mapping` must outlive the dialog.
+    void ShowRouterPortMapping(RouterPortMapping* mapping);
 
     ConnectForm& form() { return form_; }
     // A tick of one of the dialog's timers (what each real timer's timeout does).
@@ -35,7 +40,6 @@ public:
     void reject() override;
     // Shows the form as it stands (before a box opens over the dialog).
     void Refresh() { Paint(); }
-    ~ConnectDialog() override;
     // The phone number box's list of the games waiting on this network.
     NetworkGamesOffer& networkGames() { return *networkGames_; }
 
@@ -55,7 +59,8 @@ private:
 
     KestroGame& game_;
     ConnectForm form_;
-    std::string waitingText_;  // worked out once per wait
+    std::string waitingText_;  // worked out once per wait, and for each word of the router
+    RouterPortMapping* router_ = nullptr;
     bool painting_ = false;
     QLineEdit* txtName_ = nullptr;
     QComboBox* cboComputerPlayers_ = nullptr;

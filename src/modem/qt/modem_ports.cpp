@@ -22,7 +22,17 @@ void StoredAnswerPortModem::Open()
 ModemPorts::ModemPorts(SettingsStore& settings)
     : serial_([&settings] { return RequireLineIo().MakeSerialPort(settings); }),
       network_([] { return RequireLineIo().MakeNetwork(); }),
-      modem_(scheduler_, network_, settings), switch_(serial_, modem_)
+      router_(
+          scheduler_,
+          [] {
+              LineIo* lineIo = LoadedLineIo();
+              return lineIo ? lineIo->MakePortMapper() : nullptr;
+          },
+          [] {
+              LineIo* lineIo = LoadedLineIo();
+              return lineIo ? lineIo->ReachableAddresses() : std::vector<std::string>();
+          }),
+      mapped_(network_, settings, router_), modem_(scheduler_, mapped_, settings), switch_(serial_, modem_)
 {
     modem_.SetCommPort(kInternetPortNumber);
 }

@@ -1,10 +1,14 @@
 #include "qt_line_io.h"
 
 #include "avahi_games.h"
+#include "router_port_mapper.h"
 #include "serial_modem_port.h"
 #include "tcp_network.h"
 
 #include <QSerialPortInfo>
+
+#include <cstdlib>
+#include <cstring>
 
 namespace kestro {
 
@@ -33,6 +37,13 @@ std::unique_ptr<GameAnnouncement> QtLineIo::AnnounceGame(const std::string& name
 std::unique_ptr<GameSearch> QtLineIo::SearchGames(NetworkGameListener& listener)
 {
     return std::make_unique<AvahiGameSearch>(listener);
+}
+
+std::unique_ptr<PortMapper> QtLineIo::MakePortMapper()
+{
+    const char* setting = std::getenv("KESTRO_PORT_MAPPING");
+    if (setting && std::strcmp(setting, "0") == 0) return nullptr;
+    return std::make_unique<RouterPortMapper>();
 }
 
 } // namespace kestro

@@ -14,6 +14,9 @@ public:
     std::vector<SerialDeviceInfo> SerialDevices() override;
     std::unique_ptr<GameAnnouncement> AnnounceGame(const std::string& name, uint16_t port) override;
     std::unique_ptr<GameSearch> SearchGames(NetworkGameListener& listener) override;
+    // UPnP IGD and NAT-PMP; none when the environment says KESTRO_PORT_MAPPING=0
+    // (the tests that run on the machine's own network never ask its router).
+    std::unique_ptr<PortMapper> MakePortMapper() override;
 };
 
 } // namespace kestro
