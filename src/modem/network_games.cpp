@@ -2,6 +2,7 @@
 
 #include "connect_form.h"
 #include "game/text.h"
+#include "game/translation.h"
 #include "hayes/dial_string.h"
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <string_view>
 
 namespace kestro {
+
+std::string NetworkGame::Label() const { return Tr("%1 on %2", name, host); }
 
 namespace {
 

@@ -43,7 +43,7 @@ struct NetworkGame {
     std::string name;  // the player's name, cleaned
     std::string host;  // the host's name without ".local", cleaned
     std::string dial;  // what the phone number box is filled with: "host:port"
-    std::string Label() const { return name + " on " + host; }
+    std::string Label() const;  // "Ann on ann-desk", in the player's language
     bool operator==(const NetworkGame&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "router_status_text.h"
 
+#include "game/translation.h"
+
 namespace kestro {
 
 namespace {
@@ -23,38 +25,38 @@ std::string FirstGlobalIpv6(const std::vector<std::string>& addresses)
 std::string WaitingBehindRouterText(const std::vector<std::string>& addresses, uint16_t port,
                                     const RouterMapping& router)
 {
-    const std::string portText = std::to_string(port);
     const std::string lan = FirstIpv4(addresses);
     const std::string v6 = FirstGlobalIpv6(addresses);
-    const std::string here = lan.empty() ? "on port " + portText : "at " + lan + ":" + portText;
-    const std::string v6Text = v6.empty() ? "" : "[" + v6 + "]:" + portText;
+    const std::string lanText = lan + ":" + std::to_string(port);
+    const std::string v6Text = v6.empty() ? "" : "[" + v6 + "]:" + std::to_string(port);
     if (router.outcome == RouterOutcome::Opened) {
-        std::string text = "Waiting for a call at " + router.externalAddress + ":" +
-                           std::to_string(router.externalPort) + " (opened on your router)";
-        if (!lan.empty()) text += "; on this network " + lan + ":" + portText;
-        if (!v6.empty()) text += "; IPv6 " + v6Text;
+        std::string text = Tr("Waiting for a call at %1 (opened on your router)",
+                              router.externalAddress + ":" + std::to_string(router.externalPort));
+        if (!lan.empty()) text += Tr("; on this network %1", lanText);
+        if (!v6.empty()) text += Tr("; IPv6 %1", v6Text);
         return text;
     }
-    std::string text = "Waiting for a call on this network " + here + "; ";
+    std::string text = lan.empty() ? Tr("Waiting for a call on this network on port %1; ", port)
+                                   : Tr("Waiting for a call on this network at %1; ", lanText);
     switch (router.outcome) {
     case RouterOutcome::Asking:
-        return text + "asking your router to open the port...";
+        return text + Tr("asking your router to open the port...");
     case RouterOutcome::NoRouter:
-        text += "no router answered, so callers from the internet cannot reach this machine";
+        text += Tr("no router answered, so callers from the internet cannot reach this machine");
         break;
     case RouterOutcome::Refused:
-        text += "your router refused to open the port";
-        if (router.error > 0) text += " (error " + std::to_string(router.error) + ")";
+        text += router.error > 0 ? Tr("your router refused to open the port (error %1)", router.error)
+                                 : Tr("your router refused to open the port");
         break;
     case RouterOutcome::SharedAddress:
-        text += "callers from the internet cannot reach this machine through the provider's shared address";
+        text += Tr("callers from the internet cannot reach this machine through the provider's shared address");
         break;
     case RouterOutcome::BadAnswer:
     case RouterOutcome::Opened:
-        text += "your router's answer made no sense, so the port is not open";
+        text += Tr("your router's answer made no sense, so the port is not open");
         break;
     }
-    if (!v6.empty()) text += "; from the internet give " + v6Text;
+    if (!v6.empty()) text += Tr("; from the internet give %1", v6Text);
     return text;
 }
 

@@ -1,5 +1,6 @@
 #include "network_games_offer.h"
 
+#include "game/qt/player_language.h"
 #include "line_io_loader.h"
 
 #include <QAbstractItemView>
@@ -24,7 +25,7 @@ NetworkGamesOffer::NetworkGamesOffer(QLineEdit& box, std::size_t maxDialChars)
     completer_->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
     completer_->setCompletionRole(kDialRole);
     completer_->popup()->setObjectName("lstNetworkGames");
-    completer_->popup()->setAccessibleName("Games waiting on this network");
+    completer_->popup()->setAccessibleName(QTr("Games waiting on this network"));
     completer_->popup()->installEventFilter(this);
     box_.setCompleter(completer_);
     box_.installEventFilter(this);
@@ -90,9 +91,9 @@ void NetworkGamesOffer::Show()
     }
     if (entries.empty()) completer_->popup()->hide();
     box_.setAccessibleDescription(entries.empty() ? QString()
-                                                  : QString("Down arrow lists %1 game%2 waiting on this network")
-                                                        .arg(entries.size())
-                                                        .arg(entries.size() == 1 ? "" : "s"));
+                                                  : QTrN("Down arrow lists %1 game waiting on this network",
+                                                         "Down arrow lists %1 games waiting on this network",
+                                                         long(entries.size())));
 }
 
 } // namespace kestro
