@@ -363,8 +363,9 @@ QWidget* ModemMessages(Stage& stage)
 // Picks an entry of one of the connection dialog's lists as a user would.
 void Choose(QWidget& dialog, const char* list, const char* entry)
 {
+    // The entry as the list shows it, in the language the pictures are taken in.
     auto* box = dialog.findChild<QComboBox*>(list);
-    box->setCurrentIndex(box->findText(entry));
+    box->setCurrentIndex(box->findText(kestro::QTr(entry)));
 }
 
 void Type(QWidget& dialog, const char* box, const char* text)
